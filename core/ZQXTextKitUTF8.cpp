@@ -93,6 +93,33 @@ int ZQXTextKit::UTF82Char16(const char* src, int n, char16_t* dst) {
     return DecodeUTF8(src, n, dst);
 }
 
+int ZQXTextKit::IsStrictBMPUTF8(const char* src, int n) {
+    const auto* s = reinterpret_cast<const unsigned char*>(src);
+    for (int i = 0; i < n;) {
+        if (const int ascii = AsciiWords(s + i, n - i)) {
+            i += ascii;
+            continue;
+        }
+        const unsigned char b = s[i];
+        if (b < 0x80) {
+            ++i;
+            continue;
+        }
+        if (b >= 0xC2 && b <= 0xDF) {
+            if (i + 1 >= n || (s[i + 1] & 0xC0) != 0x80) return 0;
+            i += 2;
+            continue;
+        }
+        // Three bytes, neither overlong (E0 80..9F) nor a surrogate (ED A0..BF);
+        // C0, C1 and four-byte leads are refused.
+        if (b < 0xE0 || b > 0xEF || i + 2 >= n || (s[i + 1] & 0xC0) != 0x80 || (s[i + 2] & 0xC0) != 0x80 ||
+            (b == 0xE0 && s[i + 1] < 0xA0) || (b == 0xED && s[i + 1] > 0x9F))
+            return 0;
+        i += 3;
+    }
+    return 1;
+}
+
 int ZQXTextKit::GetUTF82UnicodeNum(const char* src, int n) {
     const auto* s = reinterpret_cast<const unsigned char*>(src);
     int units = 0;

@@ -105,15 +105,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         text.FromText8(reinterpret_cast<const char*>(data), static_cast<int>(size));
         client->dwr->OnHttpResponse(batch, 200, text);
     } else if (form == 1) {
-        // A proxy's answer, read as the batch reads its HTTP body.
+        // A proxy's answer, unpacked as the HTTP worker does, then read as
+        // the batch reads its body.
         bytes.PackData(data, static_cast<int>(size));
-        bytes.Rewind();
-        const int status = bytes.ReadInt();
-        ZQXString text;
-        if (status == 200 && ZQXGenDWREngine::ProxyText(bytes, text) != 0)
-            client->dwr->HandleError(batch, ZQXString("malformed"), ZQXString("malformed"));
-        else
-            client->dwr->OnHttpResponse(batch, status, text);
+        ZQXPeerHold hold;
+        hold.Set(bytes.iBufMax);
+        ZQXGenDWREngine::UnpackProxyAnswer(bytes, hold);
+        client->dwr->OnProxyAnswer(batch, bytes, hold);
     } else {
         // A data-channel reply to the batch: [0][batch id][status][text].
         bytes.PackInt(0);

@@ -165,9 +165,20 @@ public:
     // int32 packed size, then the text (packed with zlib when the packed
     // size is not 0). 0, or -1 for a malformed answer.
     static int ProxyText(ZQXDataBuf& data, ZQXString& text);
+    // The receiving worker's part (ZQXHttpHubStub::UnpackBody): a packed
+    // text inflated into a plain answer.
+    static int UnpackProxyAnswer(ZQXDataBuf& body, ZQXPeerHold& hold);
     void OnHttpResponse(Batch* batch, ZQXHttpHubStub* stub);
-    // body's count in the peers' budget (hold) goes with it when it is taken.
-    bool CompileApart(Batch* batch, const ZQXDataBuf& body, ZQXPeerHold& hold);
+    // A proxy's whole answer (the worker's UnpackProxyAnswer done), its
+    // count in the peers' budget with it.
+    void OnProxyAnswer(Batch* batch, ZQXDataBuf& data, ZQXPeerHold& hold);
+    // A long reply compiled apart (true), or left for the usual way: n
+    // bytes of UTF-8 whose count in the peers' budget (hold) goes with the
+    // copy when it is taken, or a text the receiving worker made.
+    bool CompileApart(Batch* batch, const char* bytes, size_t n, ZQXPeerHold& hold);
+    bool CompileApart(Batch* batch, const std::shared_ptr<ZQXAnswerText>& text);
+    // A reply's text in a data-channel packet, at its cursor.
+    bool CompileApart(Batch* batch, ZQXDataBuf& packet);
     void OnHttpResponse(Batch* batch, int status, const ZQXString& text);
     // Runs a reply's text, or its script compiled apart, in a scope of its own.
     void Eval(const ZQXString& text, ZQXJSOffThreadScript* script = nullptr);
@@ -214,6 +225,10 @@ private:
     // The reply's script, or the detail of its failure.
     void CheckReply(int status, const ZQXString& text, int flags, Reply& reply);
     void RunReply(Reply& reply);
+    // Queues a reply compiling apart; false (the compile dropped) when it
+    // did not start or its batch is going.
+    bool QueueApart(Batch* batch, std::unique_ptr<ZQXJSOffThreadScript> script, const ZQXString& head,
+                    ZQXPeerHold& hold);
     // Runs the replies whose turn came, stopping at one still compiling.
     void RunWaitingReplies();
     void DropWaitingReplies();

@@ -132,6 +132,7 @@ public:
     // where it would inflate, and kept as lpText alone.
     int iAsText = 0;
     std::shared_ptr<ZQXAnswerText> lpText;
+    BodyUnpack lpUnpack = nullptr; // UnpackBody
 
     static ZQXGenHttpHubStub* Create();
 
@@ -159,6 +160,7 @@ public:
     int ReadData(ZQXDataBuf&) override { return 0; }
     int ReadAllAsText(ZQXString& text) override;
     void ReadAsText() override { iAsText = 1; }
+    void UnpackBody(BodyUnpack unpack) override { lpUnpack = unpack; }
     std::shared_ptr<ZQXAnswerText> TakeBodyText() override;
     void TakeBody(ZQXDataBuf& body, ZQXPeerHold& hold) override;
     int Cancel() override;

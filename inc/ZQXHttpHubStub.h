@@ -63,6 +63,14 @@ public:
     // later call answers an empty text); null when it was not made, then
     // ReadAllAsText.
     virtual std::shared_ptr<ZQXAnswerText> TakeBodyText() { return nullptr; }
+    // Engine thread, before the answer comes: unpack reshapes the whole
+    // body, its coding undone, where it would inflate (the worker's thread
+    // where the worker allows), so a client's own packing is undone off
+    // the engine thread. hold counts the body's block throughout; unpack
+    // answers 0, or -4 when the peers' budget has no room (the request
+    // fails naming the bound). A body it cannot read it leaves as it is.
+    using BodyUnpack = int (*)(ZQXDataBuf& body, ZQXPeerHold& hold);
+    virtual void UnpackBody(BodyUnpack) {}
     virtual int Cancel() = 0; // -1 when the request had already ended
 };
 

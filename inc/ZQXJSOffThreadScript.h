@@ -28,6 +28,15 @@ public:
     // decodes it.
     static std::unique_ptr<ZQXJSOffThreadScript> Start(JSContext* cx, bool ownScope, std::string utf8,
                                                        const char* file, int line);
+    // The same for n units, or n bytes of UTF-8, that stay where they are,
+    // unchanged while keep is held (the job holds it): a text decoded or
+    // received off the engine thread is compiled without a copy.
+    static std::unique_ptr<ZQXJSOffThreadScript> Start(JSContext* cx, bool ownScope, const char16_t* units,
+                                                       size_t n, std::shared_ptr<const void> keep,
+                                                       const char* file, int line);
+    static std::unique_ptr<ZQXJSOffThreadScript> Start(JSContext* cx, bool ownScope, const char* utf8, size_t n,
+                                                       std::shared_ptr<const void> keep, const char* file,
+                                                       int line);
     ~ZQXJSOffThreadScript();
     ZQXJSOffThreadScript(const ZQXJSOffThreadScript&) = delete;
     ZQXJSOffThreadScript& operator=(const ZQXJSOffThreadScript&) = delete;
@@ -46,12 +55,19 @@ public:
 private:
     ZQXJSOffThreadScript(bool ownScope, const char* file, int line);
     static void Finished(JS::OffThreadToken* token, void* self);
-    // Remembers the text for the error log's lines.
+    template <class Unit>
+    static std::unique_ptr<ZQXJSOffThreadScript> Begin(JSContext* cx, bool ownScope, const Unit* text, size_t n,
+                                                       std::shared_ptr<const void> keep, const char* file,
+                                                       int line);
+    // Remembers the text for the error log's lines (a run that failed:
+    // only then is a long text copied for it).
     void Remember(JSContext* cx);
 
-    // What the helper reads, kept until it is done: units or UTF-8.
-    ZQXString iText;
-    std::string sUtf8;
+    // What the helper reads, kept until the job goes: units or UTF-8.
+    std::shared_ptr<const void> lpKeep;
+    const char16_t* lpUnits = nullptr;
+    const char* lpUtf8 = nullptr;
+    size_t iCount = 0;
     bool bOwnScope;
     std::string sFile;
     int iLine;

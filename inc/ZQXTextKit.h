@@ -49,6 +49,10 @@ public:
     // UTF82Unicode into the script library's units (text handed to it
     // whole, without a copy).
     static int UTF82Char16(const char* src, int n, char16_t* dst);
+    // 1 when n bytes are well-formed UTF-8 of characters below U+10000 and
+    // no surrogates: the only text these routines and strict decoders (the
+    // script library's) read alike.
+    static int IsStrictBMPUTF8(const char* src, int n);
 
     // rel seen from base: rel itself when it holds "://" after its first
     // unit, otherwise base + "/" + rel with no "../" resolution.

@@ -29,56 +29,71 @@ ZQXJSOffThreadScript::ZQXJSOffThreadScript(bool ownScope, const char* file, int 
 
 ZQXJSOffThreadScript::~ZQXJSOffThreadScript() = default;
 
-namespace {
-
 template <class Unit>
-bool Begin(JSContext* cx, ZQXJSOffThreadScript* job, const JS::CompileOptions& options, const Unit* units,
-           size_t n, JS::OffThreadCompileCallback done, JS::OffThreadToken*& token) {
-    if (!JS::CanCompileOffThread(cx, options, n)) return false;
+std::unique_ptr<ZQXJSOffThreadScript> ZQXJSOffThreadScript::Begin(JSContext* cx, bool ownScope, const Unit* text,
+                                                                  size_t n, std::shared_ptr<const void> keep,
+                                                                  const char* file, int line) {
+    if (!cx || !text || n < size_t(kShortestUnits)) return nullptr;
+    std::unique_ptr<ZQXJSOffThreadScript> job(new ZQXJSOffThreadScript(ownScope, file, line));
+    job->lpKeep = std::move(keep);
+    job->iCount = n;
+    JS::CompileOptions options(cx);
+    Configure(options, ownScope, job->sFile, job->iLine);
+    if (!JS::CanCompileOffThread(cx, options, n)) return nullptr;
     JS::SourceText<Unit> source;
-    if (source.init(cx, units, n, JS::SourceOwnership::Borrowed))
-        token = JS::CompileToStencilOffThread(cx, options, source, done, job);
-    if (!token) JS_ClearPendingException(cx);
-    return token != nullptr;
+    if (source.init(cx, text, n, JS::SourceOwnership::Borrowed))
+        job->lpToken = JS::CompileToStencilOffThread(cx, options, source, &ZQXJSOffThreadScript::Finished, job.get());
+    if (!job->lpToken) {
+        JS_ClearPendingException(cx);
+        return nullptr;
+    }
+    return job;
 }
-
-} // namespace
 
 std::unique_ptr<ZQXJSOffThreadScript> ZQXJSOffThreadScript::Start(JSContext* cx, bool ownScope,
                                                                   const ZQXString& text, const char* file,
                                                                   int line) {
-    if (!cx || text.Len() < kShortestUnits) return nullptr;
-    std::unique_ptr<ZQXJSOffThreadScript> job(new ZQXJSOffThreadScript(ownScope, file, line));
-    job->iText = text;
-    JS::CompileOptions options(cx);
-    Configure(options, ownScope, job->sFile, job->iLine);
+    if (text.Len() < kShortestUnits) return nullptr;
+    auto copy = std::make_shared<const ZQXString>(text);
     // ZQXString's units are UTF-16 code units, as the library reads them.
-    if (!Begin(cx, job.get(), options, reinterpret_cast<const char16_t*>(*job->iText),
-               static_cast<size_t>(job->iText.Len()), &ZQXJSOffThreadScript::Finished, job->lpToken))
-        return nullptr;
-    return job;
+    const char16_t* units = reinterpret_cast<const char16_t*>(**copy);
+    const size_t n = size_t(copy->Len());
+    return Start(cx, ownScope, units, n, std::move(copy), file, line);
 }
 
 std::unique_ptr<ZQXJSOffThreadScript> ZQXJSOffThreadScript::Start(JSContext* cx, bool ownScope, std::string utf8,
                                                                   const char* file, int line) {
-    if (!cx || utf8.size() < size_t(kShortestUnits)) return nullptr;
-    std::unique_ptr<ZQXJSOffThreadScript> job(new ZQXJSOffThreadScript(ownScope, file, line));
-    job->sUtf8 = std::move(utf8);
-    JS::CompileOptions options(cx);
-    Configure(options, ownScope, job->sFile, job->iLine);
-    if (!Begin(cx, job.get(), options, reinterpret_cast<const mozilla::Utf8Unit*>(job->sUtf8.data()),
-               job->sUtf8.size(), &ZQXJSOffThreadScript::Finished, job->lpToken))
-        return nullptr;
+    if (utf8.size() < size_t(kShortestUnits)) return nullptr;
+    auto kept = std::make_shared<const std::string>(std::move(utf8));
+    const char* bytes = kept->data();
+    const size_t n = kept->size();
+    return Start(cx, ownScope, bytes, n, std::move(kept), file, line);
+}
+
+std::unique_ptr<ZQXJSOffThreadScript> ZQXJSOffThreadScript::Start(JSContext* cx, bool ownScope,
+                                                                  const char16_t* units, size_t n,
+                                                                  std::shared_ptr<const void> keep,
+                                                                  const char* file, int line) {
+    std::unique_ptr<ZQXJSOffThreadScript> job = Begin(cx, ownScope, units, n, std::move(keep), file, line);
+    if (job) job->lpUnits = units;
+    return job;
+}
+
+std::unique_ptr<ZQXJSOffThreadScript> ZQXJSOffThreadScript::Start(JSContext* cx, bool ownScope, const char* utf8,
+                                                                  size_t n, std::shared_ptr<const void> keep,
+                                                                  const char* file, int line) {
+    std::unique_ptr<ZQXJSOffThreadScript> job =
+        Begin(cx, ownScope, reinterpret_cast<const mozilla::Utf8Unit*>(utf8), n, std::move(keep), file, line);
+    if (job) job->lpUtf8 = utf8;
     return job;
 }
 
 void ZQXJSOffThreadScript::Remember(JSContext* cx) {
-    if (sUtf8.empty()) {
-        zqxJSRememberSource(cx, sFile.c_str(), iLine, iText);
-        return;
-    }
     ZQXString text;
-    text.FromText8(sUtf8.data(), static_cast<int>(sUtf8.size()));
+    if (lpUnits)
+        text.FromText16(reinterpret_cast<const unsigned short*>(lpUnits), static_cast<int>(iCount));
+    else if (lpUtf8)
+        text.FromText8(lpUtf8, static_cast<int>(iCount));
     zqxJSRememberSource(cx, sFile.c_str(), iLine, text);
 }
 
@@ -92,8 +107,6 @@ int ZQXJSOffThreadScript::Run(JSContext* cx, JS::HandleObject scope, JS::Mutable
     while (!Done())
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     ZQXJSRun run(cx);
-    // A UTF-8 text is decoded for the error log only when it failed.
-    if (sUtf8.empty()) Remember(cx);
     JS::OffThreadToken* token = lpToken;
     lpToken = nullptr;
     RefPtr<JS::Stencil> stencil = JS::FinishCompileToStencilOffThread(cx, token);
@@ -111,7 +124,7 @@ int ZQXJSOffThreadScript::Run(JSContext* cx, JS::HandleObject scope, JS::Mutable
         }
     }
     if (ok) return 0;
-    if (!sUtf8.empty()) Remember(cx);
+    Remember(cx);
     // As zqxJSEvaluate: an error without a place of its own is placed at
     // the text's start.
     zqxJSReportPendingAt(cx, sFile.c_str(), iLine);

@@ -101,8 +101,10 @@ int ZQXGenDWREngine::Batch::OnHttpOpen(ZQXHttpHubStub* stub) {
         body.PackStr(sURL);
         body.PackStr(sBody);
         stub->SetSendDataBuf(body);
+        stub->UnpackBody(&ZQXGenDWREngine::UnpackProxyAnswer);
     } else {
         stub->SetSendText(sBody);
+        stub->ReadAsText(); // decoded where it came in, not on the engine thread
     }
     ZQX_DPF(4, "DWR Map :\r\n%S", zqxDWRLogSafe(sBody));
     return 0;

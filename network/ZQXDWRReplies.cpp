@@ -1,6 +1,7 @@
 #include <js/GlobalObject.h>
 
 #include <algorithm>
+#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -9,6 +10,7 @@
 #include "ZQXEngine.h"
 #include "ZQXGenDWREngine.h"
 #include "ZQXRef.h"
+#include "ZQXTextKit.h"
 #include "ZQXZip.h"
 
 namespace {
@@ -18,29 +20,103 @@ const unsigned short* const kNoRemoting = ZQX_T("throw 'allowScriptTagRemoting i
 
 } // namespace
 
-// Lengths come from the network: bounded by the bytes that remain and by
-// the cap before anything is allocated.
-int ZQXGenDWREngine::ProxyText(ZQXDataBuf& data, ZQXString& text) {
-    const int length = data.ReadInt();
-    const int packed = data.ReadInt();
+namespace {
+
+// A proxy's answer: int32 status, int32 length, int32 packed size, then the
+// text. Lengths come from the network: bounded by the bytes that remain
+// and by the cap before anything is sized by them.
+struct ProxyHead {
+    int length = 0;
+    int packed = 0;
+    const unsigned char* bytes = nullptr;
+};
+
+// The int32 at offset at (little-endian), or 0 past the end, as ReadInt.
+int IntAt(const ZQXDataBuf& data, int at) {
+    if (data.iBufSize < at + 4) return 0;
+    const unsigned char* p = data.lpBuf + at;
+    return static_cast<int>(static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 |
+                            static_cast<uint32_t>(p[2]) << 16 | static_cast<uint32_t>(p[3]) << 24);
+}
+
+bool ReadProxyHead(const ZQXDataBuf& data, ProxyHead& head) {
+    head.length = IntAt(data, 4);
+    head.packed = IntAt(data, 8);
     const int remaining = data.iBufSize > 12 ? data.iBufSize - 12 : 0;
-    const unsigned char* bytes = data.lpBuf + 12;
-    if (length < 0 || length > ZQXDATACHANNEL_MAX_PACKET || packed < 0 || packed > remaining ||
-        (packed > 0 &&
-         static_cast<int64_t>(length) > static_cast<int64_t>(packed) * ZQXDATACHANNEL_MAX_INFLATE_RATIO))
-        return -1;
-    if (packed == 0) {
-        if (length > remaining) return -1;
-        text.FromText8(reinterpret_cast<const char*>(bytes), length);
+    head.bytes = data.lpBuf ? data.lpBuf + 12 : nullptr; // read only when the checks below pass
+    if (head.length < 0 || head.length > ZQXDATACHANNEL_MAX_PACKET || head.packed < 0 || head.packed > remaining)
+        return false;
+    if (head.packed == 0) return head.length <= remaining;
+    return static_cast<int64_t>(head.length) <= static_cast<int64_t>(head.packed) * ZQXDATACHANNEL_MAX_INFLATE_RATIO;
+}
+
+void PutInt(unsigned char* p, int value) {
+    const uint32_t v = static_cast<uint32_t>(value);
+    p[0] = static_cast<unsigned char>(v);
+    p[1] = static_cast<unsigned char>(v >> 8);
+    p[2] = static_cast<unsigned char>(v >> 16);
+    p[3] = static_cast<unsigned char>(v >> 24);
+}
+
+// Whether n units at p hold the ASCII text what, and every place it does
+// blanked with spaces.
+template <class Unit> bool Holds(const Unit* p, size_t n, std::string_view what) {
+    const std::basic_string<Unit> pattern(what.begin(), what.end());
+    return std::basic_string_view<Unit>(p, n).find(pattern) != std::basic_string_view<Unit>::npos;
+}
+
+template <class Unit> void Blank(Unit* p, size_t n, std::string_view what) {
+    const std::basic_string<Unit> pattern(what.begin(), what.end());
+    const std::basic_string_view<Unit> text(p, n);
+    for (size_t at = text.find(pattern); at != text.npos; at = text.find(pattern, at + pattern.size()))
+        std::fill(p + at, p + at + pattern.size(), Unit(' '));
+}
+
+const std::string_view kMarker8 = "//#DWR";
+const std::string_view kNoRemoting8 = "throw 'allowScriptTagRemoting is false.';";
+
+} // namespace
+
+int ZQXGenDWREngine::ProxyText(ZQXDataBuf& data, ZQXString& text) {
+    ProxyHead head;
+    if (!ReadProxyHead(data, head)) return -1;
+    if (head.packed == 0) {
+        text.FromText8(reinterpret_cast<const char*>(head.bytes), head.length);
         return 0;
     }
-    unsigned char* plain = static_cast<unsigned char*>(ZQXMem::Alloc(length > 0 ? length : 1));
+    unsigned char* plain = static_cast<unsigned char*>(ZQXMem::Alloc(head.length > 0 ? head.length : 1));
     if (!plain) return -1;
-    unsigned long produced = static_cast<unsigned long>(length);
-    int rc = ZQXZip::UnzipData(plain, &produced, bytes, static_cast<unsigned long>(packed));
+    unsigned long produced = static_cast<unsigned long>(head.length);
+    int rc = ZQXZip::UnzipData(plain, &produced, head.bytes, static_cast<unsigned long>(head.packed));
     if (rc == 0) text.FromText8(reinterpret_cast<const char*>(plain), static_cast<int>(produced));
     ZQXMem::Free(plain);
     return rc == 0 ? 0 : -1;
+}
+
+// On the thread that received the answer: a packed text is inflated into
+// a plain answer of the same form (packed size 0), which the engine thread
+// then compiles as it lies. What is malformed stays as it came, for
+// ProxyText to refuse.
+int ZQXGenDWREngine::UnpackProxyAnswer(ZQXDataBuf& body, ZQXPeerHold& hold) {
+    ProxyHead head;
+    if (body.iBufSize < 12 || !ReadProxyHead(body, head) || head.packed == 0) return 0;
+    const int64_t before = hold.Held();
+    const int size = 12 + head.length;
+    if (!hold.Set(before + size)) return -4; // both blocks, until the old one goes
+    ZQXDataBuf plain;
+    plain.Reserve(size);
+    unsigned long produced = static_cast<unsigned long>(head.length);
+    if (ZQXZip::UnzipData(plain.lpBuf + 12, &produced, head.bytes, static_cast<unsigned long>(head.packed)) != 0) {
+        hold.Set(before);
+        return 0;
+    }
+    std::memcpy(plain.lpBuf, body.lpBuf, 4); // the status
+    PutInt(plain.lpBuf + 4, static_cast<int>(produced));
+    PutInt(plain.lpBuf + 8, 0);
+    plain.iBufSize = 12 + static_cast<int>(produced);
+    body.MoveFrom(plain);
+    hold.Set(size);
+    return 0;
 }
 
 int ZQXGenDWREngine::Batch::OnHttpDone(ZQXHttpHubStub* stub) {
@@ -52,55 +128,105 @@ int ZQXGenDWREngine::Batch::OnHttpDone(ZQXHttpHubStub* stub) {
         lpDWR->HandleError(this, lpDWR->AppString(9), lpDWR->AppString(9));
     } else {
         ZQXDataBuf data;
-        stub->ReadAllData(data);
-        data.Rewind();
-        const int status = data.ReadInt();
-        ZQXString text;
-        if (status == 200 && ProxyText(data, text) != 0) {
-            ZQX_DPF(4, "DWR: malformed proxy answer for batch %d", iBatchId);
-            lpDWR->HandleError(this, lpDWR->AppString(9), lpDWR->AppString(9));
-        } else {
-            lpDWR->OnHttpResponse(this, status, text);
-        }
+        ZQXPeerHold bodyHold;
+        stub->TakeBody(data, bodyHold);
+        lpDWR->OnProxyAnswer(this, data, bodyHold);
     }
     return 0;
+}
+
+void ZQXGenDWREngine::OnProxyAnswer(Batch* batch, ZQXDataBuf& data, ZQXPeerHold& hold) {
+    data.Rewind();
+    const int status = data.ReadInt();
+    ProxyHead head;
+    // A plain text (the receiving worker unpacked a packed one) compiles as
+    // it lies.
+    if (status == 200 && ReadProxyHead(data, head) && head.packed == 0 &&
+        CompileApart(batch, reinterpret_cast<const char*>(head.bytes), size_t(head.length), hold))
+        return;
+    ZQXString text;
+    if (status == 200 && ProxyText(data, text) != 0) {
+        ZQX_DPF(4, "DWR: malformed proxy answer for batch %d", batch->iBatchId);
+        HandleError(batch, AppString(9), AppString(9));
+    } else {
+        OnHttpResponse(batch, status, text);
+    }
 }
 
 void ZQXGenDWREngine::OnHttpResponse(Batch* batch, ZQXHttpHubStub* stub) {
     const int status = stub->GetStatusCode();
     ZQXString text;
-    if (status == 200) {
+    if (status != 200) {
+        // no text is read
+    } else if (std::shared_ptr<ZQXAnswerText> made = stub->TakeBodyText()) {
+        // Made text by the worker that received it (ReadAsText).
+        if (CompileApart(batch, made)) return;
+        if (made->latin1)
+            text.FromText8(reinterpret_cast<const char*>(made->latin1.get()), static_cast<int>(made->count));
+        else if (made->units)
+            text.FromText16(reinterpret_cast<const unsigned short*>(made->units.get()), static_cast<int>(made->count));
+    } else {
         ZQXDataBuf body;
         ZQXPeerHold hold;
         stub->TakeBody(body, hold);
-        if (CompileApart(batch, body, hold)) return;
+        if (CompileApart(batch, reinterpret_cast<const char*>(body.lpBuf), size_t(body.iBufSize), hold)) return;
         text.FromText8(reinterpret_cast<const char*>(body.lpBuf), body.iBufSize);
     }
     CheckAndRun(batch, status, text, kLogText | kMinusOneIsNetwork);
 }
 
-// A long ASCII reply (as a remote-call server writes them) is compiled as
-// it came, its bytes never decoded on the engine thread; the line that
-// would stop the reply is blanked in place. False: the usual way.
-bool ZQXGenDWREngine::CompileApart(Batch* batch, const ZQXDataBuf& body, ZQXPeerHold& hold) {
-    const char* bytes = reinterpret_cast<const char*>(body.lpBuf);
-    const size_t n = static_cast<size_t>(body.iBufSize);
-    static const std::string marker = "//#DWR", noRemoting = "throw 'allowScriptTagRemoting is false.';";
-    if (batch->iCompleted || n < size_t(ZQXJSOffThreadScript::kShortestUnits) ||
-        !ZQXAnswerText::Ascii(bytes, static_cast<int>(n)) || std::string_view(bytes, n).find(marker) == std::string::npos)
-        return false;
-    std::string script(bytes, n);
-    for (size_t at = script.find(noRemoting); at != std::string::npos; at = script.find(noRemoting, at))
-        script.replace(at, noRemoting.size(), noRemoting.size(), ' ');
+// A long reply (as a remote-call server writes them) compiles as it lies,
+// never decoded on the engine thread: UTF-8 every decoder reads alike
+// (copied: the body goes), or a text the receiving worker made. The line
+// that would stop the reply is blanked in place. False: the usual way.
+bool ZQXGenDWREngine::CompileApart(Batch* batch, const char* bytes, size_t n, ZQXPeerHold& hold) {
     JSContext* cx = lpEngine ? lpEngine->GetJSCX() : nullptr;
+    if (!cx || batch->iCompleted || n < size_t(ZQXJSOffThreadScript::kShortestUnits) || n > size_t(INT32_MAX) ||
+        !Holds(bytes, n, kMarker8) || !ZQXTextKit::IsStrictBMPUTF8(bytes, static_cast<int>(n)))
+        return false;
+    auto script = std::make_shared<std::string>(bytes, n);
+    Blank(&(*script)[0], n, kNoRemoting8);
+    const char* start = script->data();
+    ZQXString head;
+    head.FromText8(bytes, static_cast<int>(std::min<size_t>(n, kDWRLoggedUnits)));
+    return QueueApart(batch, ZQXJSOffThreadScript::Start(cx, true, start, n, std::move(script), "DWRCode", 1), head,
+                      hold);
+}
+
+bool ZQXGenDWREngine::CompileApart(Batch* batch, const std::shared_ptr<ZQXAnswerText>& text) {
+    JSContext* cx = lpEngine ? lpEngine->GetJSCX() : nullptr;
+    const size_t n = text->count;
+    if (!cx || batch->iCompleted || n < size_t(ZQXJSOffThreadScript::kShortestUnits) || n > size_t(INT32_MAX) ||
+        !text->Ready())
+        return false;
+    const int logged = static_cast<int>(std::min<size_t>(n, kDWRLoggedUnits));
+    ZQXString head;
+    ZQXPeerHold none; // the text counts its own bytes while the job holds it
+    if (text->latin1) {
+        char* ascii = reinterpret_cast<char*>(text->latin1.get());
+        if (!Holds(ascii, n, kMarker8)) return false;
+        Blank(ascii, n, kNoRemoting8);
+        head.FromText8(ascii, logged);
+        return QueueApart(batch, ZQXJSOffThreadScript::Start(cx, true, ascii, n, text, "DWRCode", 1), head, none);
+    }
+    char16_t* units = text->units.get();
+    if (!Holds(units, n, kMarker8)) return false;
+    Blank(units, n, kNoRemoting8);
+    head.FromText16(reinterpret_cast<const unsigned short*>(units), logged);
+    return QueueApart(batch, ZQXJSOffThreadScript::Start(cx, true, units, n, text, "DWRCode", 1), head, none);
+}
+
+bool ZQXGenDWREngine::QueueApart(Batch* batch, std::unique_ptr<ZQXJSOffThreadScript> script, const ZQXString& head,
+                                 ZQXPeerHold& hold) {
+    if (!script) return false;
     Reply reply;
     reply.batch = zqxProtect(batch);
-    if (!reply.batch) return false;
-    reply.script = ZQXJSOffThreadScript::Start(cx, true, std::move(script), "DWRCode", 1);
-    if (!reply.script) return false;
-    ZQXString head; // the log keeps no more
-    head.FromText8(bytes, static_cast<int>(std::min<size_t>(n, kDWRLoggedUnits)));
-    ZQX_DPF(4, "DWR response: \n%S", zqxDWRLogSafe(head));
+    if (!reply.batch) {
+        script->Cancel(lpEngine->GetJSCX());
+        return false;
+    }
+    reply.script = std::move(script);
+    ZQX_DPF(4, "DWR response: \n%S", zqxDWRLogSafe(head)); // the log keeps no more
     reply.hold.Merge(hold); // the script's copy stands for the body
     iReplies.push_back(std::move(reply));
     return true;
@@ -199,11 +325,29 @@ int ZQXGenDWREngine::ReceiveData(ZQXDataBuf& packet) {
         HandleError(batch, AppString(9), AppString(13));
     } else {
         const int status = packet.ReadInt();
+        if (status == 200 && CompileApart(batch, packet)) return 1;
         ZQXString text;
         if (status == 200) packet.ReadStr(text); // a count past the packet's end reads as ""
         CheckAndRun(batch, status, text, kLogText);
     }
     return 1;
+}
+
+// The packet is the channel's: the copy a long reply compiles from is
+// counted here. The packet is left as it was when the reply goes the
+// usual way.
+bool ZQXGenDWREngine::CompileApart(Batch* batch, ZQXDataBuf& packet) {
+    const int at = packet.Tell();
+    const int n = packet.ReadInt();
+    const int from = packet.Tell();
+    ZQXPeerHold hold;
+    if (n >= ZQXJSOffThreadScript::kShortestUnits && n <= packet.iBufSize - from && hold.Set(n) &&
+        CompileApart(batch, reinterpret_cast<const char*>(packet.lpBuf + from), size_t(n), hold)) {
+        packet.SeekTo(from + n);
+        return true;
+    }
+    packet.SeekTo(at);
+    return false;
 }
 
 // The reply runs with a scope object of its own in front of the global

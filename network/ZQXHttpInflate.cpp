@@ -112,6 +112,7 @@ int ZQXHttpInflate::Run() {
     static std::mutex running;
     std::lock_guard<std::mutex> hold(running);
     int rc = iCoding == kIdentity ? 0 : Inflate();
+    if (rc == 0 && lpUnpack) rc = iStop.load() ? -1 : lpUnpack(iOutput, iOutputHold);
     if (rc == 0 && iAsText) rc = iStop.load() ? -1 : MakeText();
     iResult = rc == 0 || rc == -3 || rc == -4 ? rc : -1;
     if (iResult != 0) {

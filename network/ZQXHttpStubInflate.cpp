@@ -11,11 +11,12 @@ void ZQXGenHttpHubStub::StartInflate() {
     // read as text is still decoded where a coded one would inflate.
     if (iContent.iBufSize == 0) return;
     if (coding.Len() == 0 || coding == ZQX_T("identity")) {
-        if (iAsText) lpInflate = std::make_shared<ZQXHttpInflate>(iContent, iBodyHold);
+        if (iAsText || lpUnpack) lpInflate = std::make_shared<ZQXHttpInflate>(iContent, iBodyHold);
     } else {
         lpInflate = std::make_shared<ZQXHttpInflate>(
             coding == ZQX_T("gzip") ? ZQXHttpInflate::kGzip : ZQXHttpInflate::kDeflate, iContent, iMaxBody);
     }
+    if (lpInflate && lpUnpack) lpInflate->UnpackWith(lpUnpack);
     if (lpInflate && iAsText) lpInflate->ReadAsText();
 }
 

@@ -112,4 +112,40 @@ TEST(ZQXUTF8, LongAsciiRunsBesideLongerSequences) {
     }
 }
 
+// Only text every decoder reads alike passes: the engine's decoder takes
+// overlong forms, surrogates and four-byte leads as they are, strict
+// decoders refuse or pair them.
+TEST(ZQXUTF8, StrictBMPTextIsTheTextEveryDecoderReadsAlike) {
+    struct Case {
+        std::string bytes;
+        int strict;
+    } cases[] = {
+        {"", 1},
+        {"plain ascii, longer than a word", 1},
+        {"caf\xC3\xA9 \xE2\x82\xAC \xEF\xBF\xBF \xE0\xA0\x80 \xED\x9F\xBF", 1},
+        {"\xC0\x80", 0},                     // overlong NUL
+        {"\xC1\xBF", 0},                     // overlong
+        {"\xE0\x9F\xBF", 0},                 // overlong three bytes
+        {"\xED\xA0\xBD\xED\xB8\x80", 0}, // an encoded surrogate pair
+        {"\xF0\x9F\x98\x80", 0},           // four bytes
+        {"\x80", 0},                          // a stray continuation
+        {"abcdefgh\xC3", 0},                  // cut off after a word of ASCII
+        {"\xE2\x82", 0},
+        {"\xE2\x41\x82", 0},                // a continuation missing
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(ZQXTextKit::IsStrictBMPUTF8(c.bytes.data(), static_cast<int>(c.bytes.size())), c.strict)
+            << testing::PrintToString(c.bytes);
+    std::mt19937 rng(7);
+    for (int round = 0; round < 500; ++round) {
+        std::vector<unsigned short> text(static_cast<size_t>(rng() % 24));
+        for (auto& u : text)
+            do
+                u = static_cast<unsigned short>(rng());
+            while (u >= 0xD800 && u <= 0xDFFF);
+        const std::string bytes = Encode(text);
+        ASSERT_EQ(ZQXTextKit::IsStrictBMPUTF8(bytes.data(), static_cast<int>(bytes.size())), 1);
+    }
+}
+
 } // namespace

@@ -3,6 +3,7 @@
 // cancelling and the reset at script teardown.
 #include "ChannelPeer.h"
 #include "DWRServer.h"
+#include "HttpTestCodec.h"
 #include "NetScriptFixture.h"
 
 namespace zqxdwr_reply_test {
@@ -74,8 +75,18 @@ TEST_F(DWRReply, AMarkerAloneRunsNothingAndTheAllowScriptTagLineIsDropped) {
     EXPECT_EQ("[\"ran\"]", Run("got"));
 }
 
+std::string Compressed(const std::string& text) {
+    uLongf size = compressBound(text.size());
+    std::string z(size, '\0');
+    compress(reinterpret_cast<Bytef*>(&z[0]), &size, reinterpret_cast<const Bytef*>(text.data()),
+             text.size());
+    z.resize(size);
+    return z;
+}
+
 // Replies of 256 KiB and more compile on the script library's helper
-// threads and run at a later frame, with the same effects as short ones.
+// threads and run at a later frame, with the same effects as short ones,
+// whether they come directly or packed through a proxy.
 TEST_F(DWRReply, LongRepliesCompileApartWithTheEffectsOfShortOnes) {
     const std::string pad = "//" + std::string(300 * 1024, 'p') + "\r\n";
     struct Case {
@@ -88,23 +99,33 @@ TEST_F(DWRReply, LongRepliesCompileApartWithTheEffectsOfShortOnes) {
          "throw 'allowScriptTagRemoting is false.';\r\n//#DWR\r\n" + pad +
              "var s0 = {score: 7}; function helper() {}\r\ndwr.engine._remoteHandleCallback(BATCH, 0, s0);\r\n",
          "[{score: 7}]", false},
-        {"a script error is reported and the batch ends", "//#DWR\r\n" + pad + "this is not script", "[]", true},
-        {"not ASCII: decoded first", "//#DWR\r\n" + pad + "dwr.engine._remoteHandleCallback(BATCH, 0, '\xe7\xad\x94');",
-         "[\"\xe7\xad\x94\"]", false},
+        {"a script error is reported and the batch ends", "//#DWR\r\n" + pad + "this is not script BATCH", "[]", true},
+        {"not ASCII", "//#DWR\r\n" + pad + "dwr.engine._remoteHandleCallback(BATCH, 0, '\xe7\xad\x94\xc3\xa9');",
+         "[\"\xe7\xad\x94\xc3\xa9\"]", false},
+        {"bytes only the engine's decoder reads, in a comment",
+         "//#DWR\r\n//\xc1\xbf\xf0\x9f\x98\x80\r\n" + pad + "dwr.engine._remoteHandleCallback(BATCH, 0, '\xc3\xa9');",
+         "[\"\xc3\xa9\"]", false},
+        {"no marker", "throw 'allowScriptTagRemoting is false.';\r\n" + pad, "[]", false},
     };
     int batch = 0;
-    for (const Case& c : cases) {
-        std::string reply = c.reply;
-        if (reply.find("BATCH") != std::string::npos) reply.replace(reply.find("BATCH"), 5, std::to_string(batch));
-        ++batch;
-        Answer(200, reply);
-        const size_t errors = iLog.Count("Javascript error");
-        Run("got = []; errs = []; dwr.engine._execute('', 'G', 'a', opts());");
-        ASSERT_TRUE(Settled()) << c.name;
-        EXPECT_EQ(c.got, Run("got")) << c.name;
-        EXPECT_EQ("[]", Run("errs")) << c.name;
-        EXPECT_EQ(c.scriptError ? errors + 1 : errors, iLog.Count("Javascript error")) << c.name;
-        EXPECT_EQ("[\"undefined\", \"undefined\"]", Run("[typeof s0, typeof helper]")) << c.name;
+    for (bool proxied : {false, true}) {
+        if (proxied) Run("dwr.engine.setProxy('" + iServer.Base() + "/proxy')");
+        for (const Case& c : cases) {
+            const std::string name = std::string(c.name) + (proxied ? " (proxied)" : "");
+            std::string reply = c.reply;
+            if (reply.find("BATCH") != std::string::npos) reply.replace(reply.find("BATCH"), 5, std::to_string(batch));
+            ++batch;
+            const std::string packed = Compressed(reply);
+            Answer(200, proxied ? Int(200) + Int(int32_t(reply.size())) + Int(int32_t(packed.size())) + packed : reply);
+            const size_t errors = iLog.Count("Javascript error");
+            Run("got = []; errs = []; dwr.engine._execute('', 'G', 'a', opts());");
+            ASSERT_TRUE(Settled()) << name;
+            EXPECT_EQ(c.got, Run("got")) << name;
+            const bool marked = c.reply.find("//#DWR") != std::string::npos;
+            EXPECT_EQ(marked ? "[]" : "[[\"Network error.\", \"Wrong operation detected!\"]]", Run("errs")) << name;
+            EXPECT_EQ(c.scriptError ? errors + 1 : errors, iLog.Count("Javascript error")) << name;
+            EXPECT_EQ("[\"undefined\", \"undefined\"]", Run("[typeof s0, typeof helper]")) << name;
+        }
     }
 }
 
@@ -240,15 +261,6 @@ TEST_F(DWRReply, AFailingBatchReachesTheHandlersOfCancelledCallsToo) {
               Run("errs"));
 }
 
-std::string Compressed(const std::string& text) {
-    uLongf size = compressBound(text.size());
-    std::string z(size, '\0');
-    compress(reinterpret_cast<Bytef*>(&z[0]), &size, reinterpret_cast<const Bytef*>(text.data()),
-             text.size());
-    z.resize(size);
-    return z;
-}
-
 int32_t Len(const std::string& s) {
     return static_cast<int32_t>(s.size());
 }
@@ -309,6 +321,22 @@ TEST_F(DWRReply, ProxyAnswersPlainPackedAndMalformed) {
             EXPECT_EQ("[]", Run("got")) << c.what;
             EXPECT_EQ("[[\"Network error.\", \"Network error.\"]]", Run("errs")) << c.what;
         }
+    }
+    // A packed answer whose body is coded as well: the worker undoes the
+    // coding, then the packing.
+    {
+        const std::string text =
+            "//#DWR\r\ndwr.engine._remoteHandleCallback(" + std::to_string(batch++) + ", 0, 'coded');";
+        const std::string body = HttpTestCodec::Gzip(Int(200) + Int(Len(text)) + Int(Len(Compressed(text))) +
+                                                     Compressed(text));
+        iServer.SetAnswer([=](const HttpExchange&) {
+            return "HTTP/1.1 200 X\r\nContent-Encoding: gzip\r\nContent-Length: " + std::to_string(body.size()) +
+                   "\r\n\r\n" + body;
+        });
+        Run("got = []; errs = []; dwr.engine._execute('', 'G', 'a', opts())");
+        ASSERT_TRUE(Settled());
+        EXPECT_EQ("[\"coded\"]", Run("got"));
+        EXPECT_EQ("[]", Run("errs"));
     }
     // The proxy's own status other than 200; a status other than 200 inside
     // the body; a body too short to hold a status.

@@ -461,46 +461,105 @@ INSTANTIATE_TEST_SUITE_P(Answers, LargeAnswers, ::testing::ValuesIn(kAnswerCases
 
 namespace {
 
-// A remote-call reply within the body bound: 4 MiB of script calling back
-// with a list of some 60,000 records. Before, the engine thread decoded,
-// compiled and ran it and wrote the whole list out for a log line, all in
-// one frame; now the script library's helper threads compile it as it
-// came, and the frame loop only runs it.
-TEST_F(HostilePeers, ALongRemoteCallReplyCompilesOffTheFrameLoop) {
-    Configure(2 * kScriptMemoryMiB, 64);
+// Remote-call replies within their bounds, by every way a reply comes.
+// Before, the engine thread decoded (and, through a proxy, inflated) each
+// one, compiled and ran it and wrote the whole answer out for a log line,
+// all in one frame; now the receiving worker inflates and decodes it, the
+// script library's helper threads compile it, and the frame loop only
+// runs it.
+struct ReplyCase {
+    const char* name;
+    enum Route { kDirectGzip, kProxy, kChannel } route;
+    size_t bytes;          // a reply of about this size, padded with
+    const char* character; // a comment of this character
+};
+
+// 4 MiB of script calling back with a list of some 60,000 records.
+std::string RecordsReply(int& records) {
     std::string reply = "//#DWR-INSERT\r\n//#DWR-REPLY\r\nvar s0 = [";
-    int records = 0;
+    records = 0;
     while (reply.size() < (size_t(4) << 20)) {
         reply += std::string(records ? "," : "") + "{id:" + std::to_string(records) + ",name:'player " +
                  std::to_string(records) + "',score:" + std::to_string(records % 977) + ",team:'" +
                  std::string(20, char('a' + records % 26)) + "'}\r\n";
         ++records;
     }
-    reply += "];\r\ndwr.engine._remoteHandleCallback('0', '0', s0);\r\n";
-    // Packed: the HTTP worker hands a frame 10 KiB of a plain body at a time.
-    const std::string body = HostileAnswers::GzipOf(0, " ", reply);
+    return reply + "];\r\ndwr.engine._remoteHandleCallback('0', '0', s0);\r\n";
+}
+
+// A reply of about bytes whose bulk is a comment of the given character.
+std::string PaddedReply(size_t bytes, const std::string& character) {
+    std::string reply = "throw 'allowScriptTagRemoting is false.';\r\n//#DWR\r\n//";
+    const std::string tail = "\r\nvar s0 = 'done';\r\ndwr.engine._remoteHandleCallback('0', '0', [s0]);\r\n";
+    while (reply.size() + character.size() + tail.size() <= bytes)
+        reply += character;
+    return reply + tail;
+}
+
+class LongRemoteCallReplies : public HostilePeers, public ::testing::WithParamInterface<ReplyCase> {};
+
+const ReplyCase kReplyCases[] = {
+    {"RecordsGzipped", ReplyCase::kDirectGzip, 0, ""},
+    // Four-byte characters: text that only the engine's own decoder reads,
+    // 48 MiB of it.
+    {"NotStrictUTF8", ReplyCase::kDirectGzip, size_t(48) << 20, "\xF0\x9F\x98\x80"},
+    {"PackedThroughAProxy", ReplyCase::kProxy, size_t(15) << 20, "\xE2\x82\xAC"},
+    {"OverTheDataChannel", ReplyCase::kChannel, size_t(15) << 20, "\xE2\x82\xAC"},
+};
+
+TEST_P(LongRemoteCallReplies, RunWithoutStallingTheFrameLoop) {
+    const ReplyCase& c = GetParam();
+    Configure(2 * kScriptMemoryMiB, 64);
+    int records = 0;
+    const std::string reply =
+        c.bytes == 0 ? RecordsReply(records) : PaddedReply(c.bytes, c.character);
+    std::string body = reply, head = "Content-Type: text/javascript\r\n";
+    if (c.route == ReplyCase::kDirectGzip) {
+        // Packed: the HTTP worker hands a frame 10 KiB of a plain body at a time.
+        body = HostileAnswers::GzipOf(0, " ", reply);
+        head += "Content-Encoding: gzip\r\n";
+    } else if (c.route == ReplyCase::kProxy) {
+        uLongf size = compressBound(reply.size());
+        std::string packed(size, '\0');
+        compress(reinterpret_cast<Bytef*>(&packed[0]), &size, reinterpret_cast<const Bytef*>(reply.data()),
+                 reply.size());
+        packed.resize(size);
+        using ChannelWire::Int;
+        body = Int(200) + Int(int32_t(reply.size())) + Int(int32_t(packed.size())) + packed;
+        head = "Content-Type: application/octet-stream\r\n";
+    }
     ScriptedServer web;
-    web.SetResponder([body](const std::string&) {
-        return ScriptedServer::Script{ScriptedServer::Send(HostileAnswers::Head(
-                                                               "Content-Type: text/javascript\r\nContent-Encoding: "
-                                                               "gzip\r\nContent-Length: " +
-                                                               std::to_string(body.size()) + "\r\n") +
-                                                           body)};
+    web.SetResponder([&](const std::string&) {
+        return ScriptedServer::Script{ScriptedServer::Send(
+            HostileAnswers::Head(head + "Content-Length: " + std::to_string(body.size()) + "\r\n") + body)};
     });
-    Result r = Run(Page("dwr.engine.setPath('" + web.URL("/dwr") +
-                            "');\n"
-                            "dwr.engine.executeCall('', 'G', 'a', {callback: function (d) {\n"
-                            "  DBOut('records ' + d.length + ' last ' + d[d.length - 1].name + ' ' + "
-                            "(typeof s0)); },\n"
+    FloodingPeer peer(ChannelWire::Plain(ChannelWire::Int(0) + ChannelWire::Int(0) + ChannelWire::Int(200) +
+                                         ChannelWire::Str(reply)),
+                      FloodingPeer::kOnce);
+    std::string setUp = "dwr.engine.setPath('" + web.URL("/dwr") + "');\n";
+    if (c.route == ReplyCase::kProxy) setUp += "dwr.engine.setProxy('" + web.URL("/proxy") + "');\n";
+    if (c.route == ReplyCase::kChannel)
+        setUp += "var channel = System.createDataChannel();\nchannel.connect('" + peer.Address() +
+                 "');\ndwr.engine.setDataChannel(channel);\n";
+    const std::string callback =
+        c.bytes == 0
+            ? "DBOut('records ' + d.length + ' last ' + d[d.length - 1].name + ' ' + (typeof s0));"
+            : "DBOut('reply ' + JSON.stringify(d) + ' ' + (typeof s0));";
+    Result r = Run(Page(setUp + "dwr.engine.executeCall('', 'G', 'a', {callback: function (d) {\n" + callback +
+                            " },\n"
                             "  exceptionHandler: function (t, d) { DBOut('dwr exception ' + t + ' ' + d); }});\n",
                         8000));
     ExpectLivedWithinBounds(r, 2 * kScriptMemoryMiB);
     // The whole reply ran, in its own scope.
-    EXPECT_NE(r.err.find("records " + std::to_string(records) + " last player " + std::to_string(records - 1) +
-                         " undefined"),
-              std::string::npos)
-        << r.err;
+    const std::string expect =
+        c.bytes == 0
+            ? "records " + std::to_string(records) + " last player " + std::to_string(records - 1) + " undefined"
+            : "reply [\"done\"] undefined";
+    EXPECT_NE(r.err.find(expect), std::string::npos) << r.err;
     EXPECT_EQ(r.err.find("dwr exception"), std::string::npos) << r.err;
 }
+
+INSTANTIATE_TEST_SUITE_P(ByEveryRoute, LongRemoteCallReplies, ::testing::ValuesIn(kReplyCases),
+                         [](const ::testing::TestParamInfo<ReplyCase>& info) { return info.param.name; });
 
 } // namespace
