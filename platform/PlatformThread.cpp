@@ -1,8 +1,6 @@
 #include "PlatformThread.h"
 
 #include <pthread.h>
-#include <sys/resource.h>
-#include <unistd.h>
 
 #include <atomic>
 
@@ -50,13 +48,6 @@ bool PlatformThread::IsCurrent() const {
 
 void PlatformThread::ExitCurrent() {
     pthread_exit(nullptr);
-}
-
-void PlatformThread::RunBehindFrameLoop() {
-    // Linux gives each thread its own nice value; raising it needs no
-    // right, and a refusal leaves the thread as it was.
-    static const int kBehind = 10;
-    setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()), kBehind);
 }
 
 void PlatformThread::FailNextStarts(int count, int error) {

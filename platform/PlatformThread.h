@@ -14,11 +14,6 @@ public:
     void Detach();                          // the thread's resources go when it ends
     bool IsCurrent() const;                 // true when called on this thread
     [[noreturn]] static void ExitCurrent(); // ends the calling thread (stack unwound)
-    // Puts the calling thread behind the frame loop in the scheduler's
-    // share. For a data channel's threads: forty channels copying 16 MiB
-    // frames on eight cores kept the frame loop waiting for a core for a
-    // fifth of a second. They still run whenever a core is free.
-    static void RunBehindFrameLoop();
 
     // Test seam: the next `count` starts fail with `error`, as when the
     // system is out of threads.

@@ -1,12 +1,10 @@
 #include <string>
 
 #include "PlatformSocket.h"
-#include "PlatformThread.h"
 #include "ZQXDataChanneliPhone.h"
 #include "ZQXTextKit.h"
 
 void* ZQXDataChanneliPhone::ConnectProc(void* self) {
-    PlatformThread::RunBehindFrameLoop();
     static_cast<ZQXDataChanneliPhone*>(self)->ConnectThread();
     return nullptr;
 }

@@ -3,20 +3,17 @@
 #include <vector>
 
 #include "PlatformSocket.h"
-#include "PlatformThread.h"
 #include "ZQXBufferBlock.h"
 #include "ZQXDataChanneliPhone.h"
 #include "ZQXDebug.h"
 #include "ZQXRef.h"
 
 void* ZQXDataChanneliPhone::SendProc(void* self) {
-    PlatformThread::RunBehindFrameLoop();
     static_cast<ZQXDataChanneliPhone*>(self)->SendThread();
     return nullptr;
 }
 
 void* ZQXDataChanneliPhone::RecvProc(void* self) {
-    PlatformThread::RunBehindFrameLoop();
     static_cast<ZQXDataChanneliPhone*>(self)->RecvThread();
     return nullptr;
 }

@@ -285,7 +285,9 @@ const ChannelCase kChannelCases[] = {
     // second and more).
     {"PackedMessages", 4, ChannelWire::Packed(ChannelWire::Int(2) + Zeros(kLargeFrame - 8)),
      FloodingPeer::kFlood, false, FrameGaps::kGoalMs},
-    {"LargeFrames", 24, ChannelWire::Plain(ChannelWire::Int(2) + Zeros(kLargeFrame - 8)),
+    // Before: the frame loop waited on the heaps' locks, held by the
+    // channels' threads while they copied frames or waited for a core.
+    {"LargeFrames", 40, ChannelWire::Plain(ChannelWire::Int(2) + Zeros(kLargeFrame - 8)),
      FloodingPeer::kFlood, true, FrameGaps::kGoalMs, 2 * kScriptMemoryMiB},
     // Before: the packets one frame could not take went back to the front
     // of the queue one at a time.
