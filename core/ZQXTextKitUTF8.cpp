@@ -28,12 +28,16 @@ int AsciiWords(const unsigned char* s, int n) {
 }
 
 // UTF-8 to units of either type the engine keeps text in: its own
-// strings' and the script library's.
-template <typename Unit> int DecodeUTF8(const char* src, int n, Unit* dst) {
+// strings' and the script library's. Sequences starting from at and
+// before stop are decoded (the last may run past stop, not past n); at
+// moves past them, to n once the input ends or is cut off.
+template <typename Unit> int DecodeUTF8(const char* src, int n, Unit* dst, int& at, int stop) {
     const auto* s = reinterpret_cast<const unsigned char*>(src);
+    if (stop > n) stop = n;
     int out = 0;
-    for (int i = 0; i < n;) {
-        if (const int ascii = AsciiWords(s + i, n - i)) {
+    int i = at < 0 ? 0 : at;
+    for (; i < stop;) {
+        if (const int ascii = AsciiWords(s + i, stop - i)) {
             for (int k = 0; k < ascii; ++k)
                 dst[out + k] = s[i + k];
             out += ascii;
@@ -42,7 +46,10 @@ template <typename Unit> int DecodeUTF8(const char* src, int n, Unit* dst) {
         }
         unsigned char b = s[i];
         int len = SequenceLength(b);
-        if (len > n - i) break; // cut off by the end of the input
+        if (len > n - i) { // cut off by the end of the input
+            i = n;
+            break;
+        }
         if (len == 1)
             dst[out++] = b;
         else if (len == 2)
@@ -51,7 +58,13 @@ template <typename Unit> int DecodeUTF8(const char* src, int n, Unit* dst) {
             dst[out++] = static_cast<Unit>(((b & 0x0F) << 12) + ((s[i + 1] & 0x3F) << 6) + (s[i + 2] & 0x3F));
         i += len;
     }
+    at = i;
     return out;
+}
+
+template <typename Unit> int DecodeUTF8(const char* src, int n, Unit* dst) {
+    int at = 0;
+    return DecodeUTF8(src, n, dst, at, n);
 }
 
 } // namespace
@@ -91,6 +104,10 @@ int ZQXTextKit::UTF82Unicode(const char* src, int n, unsigned short* dst, int) {
 
 int ZQXTextKit::UTF82Char16(const char* src, int n, char16_t* dst) {
     return DecodeUTF8(src, n, dst);
+}
+
+int ZQXTextKit::UTF82Char16Part(const char* src, int n, int& at, int stop, char16_t* dst) {
+    return DecodeUTF8(src, n, dst, at, stop);
 }
 
 int ZQXTextKit::IsStrictBMPUTF8(const char* src, int n) {

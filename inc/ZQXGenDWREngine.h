@@ -221,7 +221,22 @@ private:
         ZQXString text;   // the script, once checked
         std::unique_ptr<ZQXJSOffThreadScript> script; // null: evaluated at its turn
         ZQXPeerHold hold; // its text's bytes in the peers' budget while it waits
+        // A long reply only the engine's decoder reads: its bytes, decoded
+        // a slice a frame into units (room for one a byte) until raw is
+        // empty.
+        std::string raw;
+        int rawAt = 0;
+        std::shared_ptr<char16_t[]> units;
+        int unitCount = 0;
     };
+    // Bytes of such a reply decoded in a frame: a few milliseconds' work.
+    static const int kDecodeSliceBytes = 1 << 20;
+    // Queues the reply to be decoded in slices; false (nothing kept) when
+    // the peers' budget has no room for its units.
+    bool DecodeApart(Batch* batch, const char* bytes, size_t n, ZQXPeerHold& hold);
+    // Decodes the next slice; once the whole text is in, checks it and
+    // starts its compile. True when the reply is decoded.
+    bool DecodeSlice(Reply& reply);
     // The reply's script, or the detail of its failure.
     void CheckReply(int status, const ZQXString& text, int flags, Reply& reply);
     void RunReply(Reply& reply);

@@ -49,6 +49,10 @@ public:
     // UTF82Unicode into the script library's units (text handed to it
     // whole, without a copy).
     static int UTF82Char16(const char* src, int n, char16_t* dst);
+    // The same, in pieces: the sequences that start from byte at and before
+    // stop (the last may run on past stop). at moves past them, to n once
+    // nothing is left; the pieces' units are the whole text's.
+    static int UTF82Char16Part(const char* src, int n, int& at, int stop, char16_t* dst);
     // 1 when n bytes are well-formed UTF-8 of characters below U+10000 and
     // no surrogates: the only text these routines and strict decoders (the
     // script library's) read alike.

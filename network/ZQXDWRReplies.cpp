@@ -176,14 +176,18 @@ void ZQXGenDWREngine::OnHttpResponse(Batch* batch, ZQXHttpHubStub* stub) {
 }
 
 // A long reply (as a remote-call server writes them) compiles as it lies,
-// never decoded on the engine thread: UTF-8 every decoder reads alike
-// (copied: the body goes), or a text the receiving worker made. The line
+// never decoded on the engine thread at once: UTF-8 every decoder reads
+// alike (copied: the body goes), or a text the receiving worker made;
+// other bytes are decoded a slice a frame first (DecodeApart). The line
 // that would stop the reply is blanked in place. False: the usual way.
 bool ZQXGenDWREngine::CompileApart(Batch* batch, const char* bytes, size_t n, ZQXPeerHold& hold) {
     JSContext* cx = lpEngine ? lpEngine->GetJSCX() : nullptr;
-    if (!cx || batch->iCompleted || n < size_t(ZQXJSOffThreadScript::kShortestUnits) || n > size_t(INT32_MAX) ||
-        !Holds(bytes, n, kMarker8) || !ZQXTextKit::IsStrictBMPUTF8(bytes, static_cast<int>(n)))
+    if (!cx || batch->iCompleted || n < size_t(ZQXJSOffThreadScript::kShortestUnits) || n > size_t(INT32_MAX))
         return false;
+    // The marker of text the engine's decoder alone reads is looked for in
+    // what it decodes to.
+    if (!ZQXTextKit::IsStrictBMPUTF8(bytes, static_cast<int>(n))) return DecodeApart(batch, bytes, n, hold);
+    if (!Holds(bytes, n, kMarker8)) return false;
     auto script = std::make_shared<std::string>(bytes, n);
     Blank(&(*script)[0], n, kNoRemoting8);
     const char* start = script->data();
@@ -214,6 +218,47 @@ bool ZQXGenDWREngine::CompileApart(Batch* batch, const std::shared_ptr<ZQXAnswer
     Blank(units, n, kNoRemoting8);
     head.FromText16(reinterpret_cast<const unsigned short*>(units), logged);
     return QueueApart(batch, ZQXJSOffThreadScript::Start(cx, true, units, n, text, "DWRCode", 1), head, none);
+}
+
+bool ZQXGenDWREngine::DecodeApart(Batch* batch, const char* bytes, size_t n, ZQXPeerHold& hold) {
+    Reply reply;
+    reply.batch = zqxProtect(batch);
+    // The bytes' copy stands for what hold counts; the units are counted
+    // here.
+    if (!reply.batch || !reply.hold.Set(int64_t(n) * 2)) return false;
+    reply.raw.assign(bytes, n);
+    reply.units.reset(new char16_t[n]);
+    reply.hold.Merge(hold);
+    ZQXString head; // the log keeps no more
+    head.FromText8(bytes, static_cast<int>(std::min<size_t>(n, kDWRLoggedUnits)));
+    ZQX_DPF(4, "DWR response: \n%S", zqxDWRLogSafe(head));
+    iReplies.push_back(std::move(reply));
+    return true;
+}
+
+bool ZQXGenDWREngine::DecodeSlice(Reply& reply) {
+    const int n = static_cast<int>(reply.raw.size());
+    const int stop = reply.rawAt + std::min(kDecodeSliceBytes, n - reply.rawAt);
+    reply.unitCount +=
+        ZQXTextKit::UTF82Char16Part(reply.raw.data(), n, reply.rawAt, stop, reply.units.get() + reply.unitCount);
+    if (reply.rawAt < n) return false;
+    reply.raw = std::string();
+    reply.hold.Set(int64_t(n) * 2); // the bytes went
+    char16_t* units = reply.units.get();
+    const size_t count = size_t(reply.unitCount);
+    if (count == 0) {
+        reply.detail = AppString(15);
+    } else if (!Holds(units, count, kMarker8)) {
+        reply.detail = AppString(16);
+    } else {
+        Blank(units, count, kNoRemoting8);
+        JSContext* cx = lpEngine ? lpEngine->GetJSCX() : nullptr;
+        reply.script = ZQXJSOffThreadScript::Start(cx, true, units, count, reply.units, "DWRCode", 1);
+        // Too short now to be worth it, or refused: evaluated at its turn.
+        if (!reply.script) reply.text.FromText16(reinterpret_cast<const unsigned short*>(units), reply.unitCount);
+    }
+    if (!reply.script) reply.units.reset();
+    return true;
 }
 
 bool ZQXGenDWREngine::QueueApart(Batch* batch, std::unique_ptr<ZQXJSOffThreadScript> script, const ZQXString& head,
@@ -297,7 +342,10 @@ void ZQXGenDWREngine::RunReply(Reply& reply) {
 }
 
 void ZQXGenDWREngine::RunWaitingReplies() {
-    while (!iReplies.empty() && (!iReplies.front().script || iReplies.front().script->Done())) {
+    while (!iReplies.empty()) {
+        Reply& front = iReplies.front();
+        if (!front.raw.empty() && !front.batch->iCompleted && !DecodeSlice(front)) break;
+        if (front.script && !front.script->Done()) break;
         // Taken out first: its handlers may make calls whose replies queue.
         Reply reply = std::move(iReplies.front());
         iReplies.pop_front();

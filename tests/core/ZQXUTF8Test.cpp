@@ -112,6 +112,27 @@ TEST(ZQXUTF8, LongAsciiRunsBesideLongerSequences) {
     }
 }
 
+// A text decoded a piece at a time (cut anywhere, inside sequences too)
+// gives the units of the whole.
+TEST(ZQXUTF8, PiecesDecodeToTheWholeTextsUnits) {
+    std::mt19937 rng(5);
+    const char* pieces[] = {"a", "\xC3\xA9", "\xE2\x82\xAC", "\xF0\x9F\x98\x80", "\x80", "abcdefghijk"};
+    for (int round = 0; round < 500; ++round) {
+        std::string bytes;
+        for (int k = static_cast<int>(rng() % 40); k > 0; --k)
+            bytes += pieces[rng() % 6];
+        if (rng() % 2 && !bytes.empty()) bytes.pop_back(); // cut off, maybe inside a sequence
+        const int n = static_cast<int>(bytes.size());
+        const std::vector<unsigned short> whole = Decode(bytes, n);
+        std::vector<char16_t> parts(static_cast<size_t>(n) + 1);
+        int at = 0, out = 0;
+        while (at < n)
+            out += ZQXTextKit::UTF82Char16Part(bytes.data(), n, at, at + 1 + static_cast<int>(rng() % 7),
+                                               parts.data() + out);
+        ASSERT_EQ(std::vector<unsigned short>(parts.begin(), parts.begin() + out), whole) << round;
+    }
+}
+
 // Only text every decoder reads alike passes: the engine's decoder takes
 // overlong forms, surrogates and four-byte leads as they are, strict
 // decoders refuse or pair them.

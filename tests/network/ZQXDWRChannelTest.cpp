@@ -82,20 +82,23 @@ TEST_F(DWRChannel, PackedRepliesWork) {
 }
 
 // Long replies compile apart as they lie in the packet, and run in the
-// order they came; one only the engine's decoder reads goes the usual way.
+// order they came; one only the engine's decoder reads is decoded a slice
+// a frame first (this one over three frames), its marker looked for in
+// what it decodes to.
 TEST_F(DWRChannel, LongRepliesRunInTheOrderTheyCame) {
     const std::string pad = "//" + std::string(300 * 1024, 'p') + "\r\n";
-    Run("dwr.engine._execute('', 'G', 'm', opts()); dwr.engine._execute('', 'G', 'm', opts());"
-        "dwr.engine._execute('', 'G', 'm', opts())");
+    const std::string longPad = "//" + std::string(5 << 19, 'p') + "\r\n";
+    Run("for (var i = 0; i < 4; ++i) dwr.engine._execute('', 'G', 'm', opts());");
     Reply(0, 200, "throw 'allowScriptTagRemoting is false.';\r\n//#DWR\r\n" + pad +
                       "var s0 = '\xe7\xad\x94'; dwr.engine._remoteHandleCallback(0, 0, s0);");
-    Reply(1, 200, "//#DWR\r\n//\xf0\x9f\x98\x80\r\n" + pad + "dwr.engine._remoteHandleCallback(1, 0, 'b');");
+    Reply(1, 200, "throw 'allowScriptTagRemoting is false.';\r\n//#DWR\r\n//\xf0\x9f\x98\x80\r\n" + longPad +
+                      "dwr.engine._remoteHandleCallback(1, 0, 'b');");
     Reply(2, 200, "//#DWR\r\ndwr.engine._remoteHandleCallback(2, 0, 'c');");
-    ASSERT_TRUE(PumpUntilScript("got.length == 3"));
+    Reply(3, 200, "//\xf0\x9f\x98\x80\r\n" + pad + "dwr.engine._remoteHandleCallback(3, 0, 'd');");
+    ASSERT_TRUE(PumpUntil([&] { return OpenBatches() == 0; }));
     EXPECT_EQ("[\"\xe7\xad\x94\", \"b\", \"c\"]", Run("got"));
-    EXPECT_EQ("[]", Run("errs"));
+    EXPECT_EQ("[[\"Network error.\", \"Wrong operation detected!\"]]", Run("errs"));
     EXPECT_EQ("\"undefined\"", Run("typeof s0"));
-    EXPECT_EQ(0, OpenBatches());
 }
 
 TEST_F(DWRChannel, BadRepliesFailTheirBatch) {

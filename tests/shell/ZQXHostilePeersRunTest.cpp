@@ -506,7 +506,8 @@ const ReplyCase kReplyCases[] = {
     // 48 MiB of it.
     {"NotStrictUTF8", ReplyCase::kDirectGzip, size_t(48) << 20, "\xF0\x9F\x98\x80"},
     {"PackedThroughAProxy", ReplyCase::kProxy, size_t(15) << 20, "\xE2\x82\xAC"},
-    {"OverTheDataChannel", ReplyCase::kChannel, size_t(15) << 20, "\xE2\x82\xAC"},
+    // Decoded a slice a frame.
+    {"OverTheDataChannel", ReplyCase::kChannel, size_t(15) << 20, "\xF0\x9F\x98\x80"},
 };
 
 TEST_P(LongRemoteCallReplies, RunWithoutStallingTheFrameLoop) {
