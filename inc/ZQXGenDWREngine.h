@@ -230,7 +230,7 @@ private:
         int unitCount = 0;
     };
     // Bytes of such a reply decoded in a frame: a few milliseconds' work.
-    static const int kDecodeSliceBytes = 1 << 20;
+    static constexpr int kDecodeSliceBytes = 1 << 20;
     // Queues the reply to be decoded in slices; false (nothing kept) when
     // the peers' budget has no room for its units.
     bool DecodeApart(Batch* batch, const char* bytes, size_t n, ZQXPeerHold& hold);

@@ -17,7 +17,7 @@ class ZQXJSOffThreadScript {
 public:
     // Texts shorter than this compile at once in less than a few
     // milliseconds: Start declines them.
-    static const int kShortestUnits = 256 * 1024;
+    static constexpr int kShortestUnits = 256 * 1024;
 
     // Starts compiling text, to run on a scope object of its caller's
     // (ownScope) or on the global object. Null when the text is short or
