@@ -231,9 +231,11 @@ private:
     };
     // Bytes of such a reply decoded in a frame: a few milliseconds' work.
     static constexpr int kDecodeSliceBytes = 1 << 20;
-    // Queues the reply to be decoded in slices; false (nothing kept) when
-    // the peers' budget has no room for its units.
+    // Queues the reply to be decoded in slices (failing at its turn when
+    // the peers' budget has no room for its units); false when its batch
+    // is going.
     bool DecodeApart(Batch* batch, const char* bytes, size_t n, ZQXPeerHold& hold);
+    void Refuse(Reply& reply);
     // Decodes the next slice; once the whole text is in, checks it and
     // starts its compile. True when the reply is decoded.
     bool DecodeSlice(Reply& reply);

@@ -18,10 +18,6 @@ namespace {
 const unsigned short* const kMarker = ZQX_T("//#DWR");
 const unsigned short* const kNoRemoting = ZQX_T("throw 'allowScriptTagRemoting is false.';");
 
-} // namespace
-
-namespace {
-
 // A proxy's answer: int32 status, int32 length, int32 packed size, then the
 // text. Lengths come from the network: bounded by the bytes that remain
 // and by the cap before anything is sized by them.
@@ -95,8 +91,8 @@ int ZQXGenDWREngine::ProxyText(ZQXDataBuf& data, ZQXString& text) {
 
 // On the thread that received the answer: a packed text is inflated into
 // a plain answer of the same form (packed size 0), which the engine thread
-// then compiles as it lies. What is malformed stays as it came, for
-// ProxyText to refuse.
+// then compiles as it lies. One that does not inflate is marked malformed
+// (packed size -1), so that it is refused without inflating it again.
 int ZQXGenDWREngine::UnpackProxyAnswer(ZQXDataBuf& body, ZQXPeerHold& hold) {
     ProxyHead head;
     if (body.iBufSize < 12 || !ReadProxyHead(body, head) || head.packed == 0) return 0;
@@ -108,6 +104,7 @@ int ZQXGenDWREngine::UnpackProxyAnswer(ZQXDataBuf& body, ZQXPeerHold& hold) {
     unsigned long produced = static_cast<unsigned long>(head.length);
     if (ZQXZip::UnzipData(plain.lpBuf + 12, &produced, head.bytes, static_cast<unsigned long>(head.packed)) != 0) {
         hold.Set(before);
+        PutInt(body.lpBuf + 8, -1);
         return 0;
     }
     std::memcpy(plain.lpBuf, body.lpBuf, 4); // the status
@@ -220,18 +217,30 @@ bool ZQXGenDWREngine::CompileApart(Batch* batch, const std::shared_ptr<ZQXAnswer
     return QueueApart(batch, ZQXJSOffThreadScript::Start(cx, true, units, n, text, "DWRCode", 1), head, none);
 }
 
+// A reply the budget has no room for fails as a network error, with one
+// line naming the bound.
+void ZQXGenDWREngine::Refuse(Reply& reply) {
+    ZQX_DPF(4, "DWR: the reply for batch %d is refused: %s", reply.batch->iBatchId, ZQXPeerBudget::Refusal().c_str());
+    reply.text = ZQXString();
+    reply.detail = AppString(9);
+}
+
 bool ZQXGenDWREngine::DecodeApart(Batch* batch, const char* bytes, size_t n, ZQXPeerHold& hold) {
     Reply reply;
     reply.batch = zqxProtect(batch);
+    if (!reply.batch) return false;
     // The bytes' copy stands for what hold counts; the units are counted
-    // here.
-    if (!reply.batch || !reply.hold.Set(int64_t(n) * 2)) return false;
-    reply.raw.assign(bytes, n);
-    reply.units.reset(new char16_t[n]);
-    reply.hold.Merge(hold);
-    ZQXString head; // the log keeps no more
-    head.FromText8(bytes, static_cast<int>(std::min<size_t>(n, kDWRLoggedUnits)));
-    ZQX_DPF(4, "DWR response: \n%S", zqxDWRLogSafe(head));
+    // here. Refused, the reply fails at its turn, never decoded.
+    if (reply.hold.Set(int64_t(n) * 2)) {
+        reply.raw.assign(bytes, n);
+        reply.units.reset(new char16_t[n]);
+        reply.hold.Merge(hold);
+        ZQXString head; // the log keeps no more
+        head.FromText8(bytes, static_cast<int>(std::min<size_t>(n, kDWRLoggedUnits)));
+        ZQX_DPF(4, "DWR response: \n%S", zqxDWRLogSafe(head));
+    } else {
+        Refuse(reply);
+    }
     iReplies.push_back(std::move(reply));
     return true;
 }
@@ -296,11 +305,7 @@ void ZQXGenDWREngine::CheckAndRun(Batch* batch, int status, ZQXString text, int 
         ZQX_DPF(4, "DWR response: \n%S", zqxDWRLogSafe(text));
     text = ZQXString(); // a long text is held once, by the reply
     // A reply may wait frames: its text counts among what peers hold.
-    if (!reply.hold.Set(int64_t(reply.text.Len()) * 2)) {
-        ZQX_DPF(4, "DWR: the reply for batch %d is refused: %s", batch->iBatchId, ZQXPeerBudget::Refusal().c_str());
-        reply.text = ZQXString();
-        reply.detail = AppString(9);
-    }
+    if (!reply.hold.Set(int64_t(reply.text.Len()) * 2)) Refuse(reply);
     if (reply.detail.Len() == 0 && !batch->iCompleted) {
         JSContext* cx = lpEngine ? lpEngine->GetJSCX() : nullptr;
         reply.script = ZQXJSOffThreadScript::Start(cx, true, reply.text, "DWRCode", 1);

@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "ZQXAnswerText.h"
+#include "ZQXHttpHubStub.h"
 #include "ZQXPeerBudget.h"
 #include "ZQXStream.h"
 
@@ -37,8 +38,7 @@ public:
     void ReadAsText() { iAsText = true; }
     // Before Run: once inflated, the output is reshaped by unpack (see
     // ZQXHttpHubStub::UnpackBody), before it is made text.
-    using Unpack = int (*)(ZQXDataBuf& body, ZQXPeerHold& hold);
-    void UnpackWith(Unpack unpack) { lpUnpack = unpack; }
+    void UnpackWith(ZQXHttpHubStub::BodyUnpack unpack) { lpUnpack = unpack; }
     // After a Run that succeeded reading as text: the text.
     std::shared_ptr<ZQXAnswerText> Text() const { return lpText; }
     // Moves the inflated body into out (what out held goes), and its count
@@ -59,7 +59,7 @@ private:
     ZQXDataBuf iOutput;
     ZQXPeerHold iOutputHold; // iOutput's block
     bool iAsText = false;
-    Unpack lpUnpack = nullptr;
+    ZQXHttpHubStub::BodyUnpack lpUnpack = nullptr;
     bool iNonAscii = false; // a byte of the inflated output is past ASCII
     std::shared_ptr<ZQXAnswerText> lpText;
     std::atomic<bool> iStop{false};

@@ -101,6 +101,23 @@ TEST_F(DWRChannel, LongRepliesRunInTheOrderTheyCame) {
     EXPECT_EQ("\"undefined\"", Run("typeof s0"));
 }
 
+// A reply to be decoded in slices that the peers' budget has no room for
+// fails as a network error with one line, never decoded.
+TEST_F(DWRChannel, ALongReplyWithoutRoomInThePeersBudgetFailsUndecoded) {
+    const std::string reply = "//#DWR\r\n//\xf0\x9f\x98\x80\r\n//" + std::string(1 << 20, 'p') +
+                              "\r\ndwr.engine._remoteHandleCallback(0, 0, 'a');";
+    const int64_t n = int64_t(reply.size());
+    // Room for the frame as it comes and the copy kept, not for the units.
+    ZQXPeerHold taken;
+    ASSERT_TRUE(taken.Set(ZQXPeerBudget::Bound() - ZQXPeerBudget::Held() - n * 7 / 2));
+    Run("dwr.engine._execute('', 'G', 'm', opts())");
+    Reply(0, 200, reply);
+    ASSERT_TRUE(PumpUntil([&] { return OpenBatches() == 0; }));
+    EXPECT_EQ("[]", Run("got"));
+    EXPECT_EQ("[[\"Network error.\", \"Network error.\"]]", Run("errs"));
+    EXPECT_EQ(1u, iLog.Count("is refused: what peers hold would pass their bound"));
+}
+
 TEST_F(DWRChannel, BadRepliesFailTheirBatch) {
     struct Case {
         const char* what;
