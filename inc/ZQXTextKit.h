@@ -38,10 +38,16 @@ public:
     // Decimal text of value (radix is ignored); buf holds at least 12 units.
     static void StrFromInt(unsigned short* buf, int value, int radix);
 
-    // UTF-8: 1 to 3 bytes per unit, no surrogate pairing, nothing validated,
-    // no terminators written; size the output with the counting routines
-    // (the dst sizes are not used). A sequence cut off by the end of the n
-    // input bytes yields no unit.
+    // UTF-8. Writing: 1 to 3 bytes per unit, a surrogate pair as two
+    // 3-byte sequences. Reading: a well-formed 4-byte sequence gives its
+    // surrogate pair; 2- and 3-byte sequences are taken with any
+    // continuation bytes (overlong forms and encoded surrogates included),
+    // so what the engine wrote reads back unchanged; any other byte, or a
+    // sequence broken off by a byte that does not fit or by the end of the
+    // input, gives U+FFFD for the bytes read, and the byte that broke it
+    // off starts the next sequence. No terminators are written; size the
+    // output with the counting routines (the dst sizes are not used): a
+    // text never decodes to more units than it has bytes.
     static int Unicode2UTF8(const unsigned short* src, int n, char* dst, int dstSize);
     static int GetUnicode2UTF8Num(const unsigned short* src, int n);
     static int UTF82Unicode(const char* src, int n, unsigned short* dst, int dstSize);
@@ -53,10 +59,10 @@ public:
     // stop (the last may run on past stop). at moves past them, to n once
     // nothing is left; the pieces' units are the whole text's.
     static int UTF82Char16Part(const char* src, int n, int& at, int stop, char16_t* dst);
-    // 1 when n bytes are well-formed UTF-8 of characters below U+10000 and
-    // no surrogates: the only text these routines and strict decoders (the
-    // script library's) read alike.
-    static int IsStrictBMPUTF8(const char* src, int n);
+    // 1 when n bytes are well-formed UTF-8 (no overlong forms, no encoded
+    // surrogates, nothing past U+10FFFF): the only text these routines and
+    // strict decoders (the script library's) read alike.
+    static int IsStrictUTF8(const char* src, int n);
 
     // rel seen from base: rel itself when it holds "://" after its first
     // unit, otherwise base + "/" + rel with no "../" resolution.

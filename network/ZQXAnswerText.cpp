@@ -4,6 +4,7 @@
 #include <js/GCAPI.h>
 #include <js/String.h>
 
+#include <cstdint>
 #include <cstring>
 
 #include "ZQXJSBinding.h"
@@ -30,7 +31,7 @@ private:
 // n bytes of UTF-8 that decode to units units, made text.
 std::shared_ptr<ZQXAnswerText> MakeCounted(const char* utf8, int n, int units) {
     auto text = std::make_shared<ZQXAnswerText>();
-    if (units == n) {
+    if (ZQXAnswerText::Ascii(utf8, n)) {
         if (!text->hold.Set(int64_t(n) + 1)) return nullptr;
         text->latin1.reset(static_cast<unsigned char*>(std::malloc(static_cast<size_t>(n) + 1)));
         if (!text->latin1) return nullptr;
@@ -47,8 +48,17 @@ std::shared_ptr<ZQXAnswerText> MakeCounted(const char* utf8, int n, int units) {
 
 } // namespace
 
+// A broken byte decodes to one unit as an ASCII one does: the unit count
+// does not tell them apart.
 bool ZQXAnswerText::Ascii(const char* utf8, int n) {
-    return n <= 0 || ZQXTextKit::GetUTF82UnicodeNum(utf8, n) == n;
+    int i = 0;
+    for (uint64_t w; i + 8 <= n; i += 8) { // a word at a time: replies run to MiBs
+        std::memcpy(&w, utf8 + i, 8);
+        if (w & 0x8080808080808080ull) return false;
+    }
+    for (; i < n; ++i)
+        if (static_cast<unsigned char>(utf8[i]) >= 0x80) return false;
+    return true;
 }
 
 std::shared_ptr<ZQXAnswerText> ZQXAnswerText::Make(const char* utf8, int n) {
@@ -59,9 +69,8 @@ std::shared_ptr<ZQXAnswerText> ZQXAnswerText::Make(const char* utf8, int n) {
 std::shared_ptr<ZQXAnswerText> ZQXAnswerText::Make(unsigned char* block, int n, ZQXPeerHold& hold) {
     std::unique_ptr<unsigned char[], Free> bytes(block);
     const char* utf8 = reinterpret_cast<const char*>(block);
-    const int units = ZQXTextKit::GetUTF82UnicodeNum(utf8, n);
-    if (units != n) {
-        std::shared_ptr<ZQXAnswerText> text = MakeCounted(utf8, n, units);
+    if (!Ascii(utf8, n)) {
+        std::shared_ptr<ZQXAnswerText> text = MakeCounted(utf8, n, ZQXTextKit::GetUTF82UnicodeNum(utf8, n));
         bytes.reset();
         hold.Set(0);
         return text;

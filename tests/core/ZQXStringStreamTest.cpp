@@ -103,7 +103,7 @@ TEST(ZQXStringStream, MalformedUtf8DecodesWithoutReadingPastTheCount) {
                                            8));
     ZQXString s;
     s.LoadFmStream(m);
-    EXPECT_EQ(U16(s), u"a"); // the cut-off sequence yields no unit
+    EXPECT_EQ(U16(s), u"a\xFFFD"); // the cut-off sequence yields U+FFFD
     EXPECT_EQ(m->Tell(), 6);
     m->Close();
 }

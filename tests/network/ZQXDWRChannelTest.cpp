@@ -91,10 +91,10 @@ TEST_F(DWRChannel, LongRepliesRunInTheOrderTheyCame) {
     Run("for (var i = 0; i < 4; ++i) dwr.engine._execute('', 'G', 'm', opts());");
     Reply(0, 200, "throw 'allowScriptTagRemoting is false.';\r\n//#DWR\r\n" + pad +
                       "var s0 = '\xe7\xad\x94'; dwr.engine._remoteHandleCallback(0, 0, s0);");
-    Reply(1, 200, "throw 'allowScriptTagRemoting is false.';\r\n//#DWR\r\n//\xf0\x9f\x98\x80\r\n" + longPad +
+    Reply(1, 200, "throw 'allowScriptTagRemoting is false.';\r\n//#DWR\r\n//\xed\xa0\xbd\xed\xb8\x80\r\n" + longPad +
                       "dwr.engine._remoteHandleCallback(1, 0, 'b');");
     Reply(2, 200, "//#DWR\r\ndwr.engine._remoteHandleCallback(2, 0, 'c');");
-    Reply(3, 200, "//\xf0\x9f\x98\x80\r\n" + pad + "dwr.engine._remoteHandleCallback(3, 0, 'd');");
+    Reply(3, 200, "//\xed\xa0\xbd\xed\xb8\x80\r\n" + pad + "dwr.engine._remoteHandleCallback(3, 0, 'd');");
     ASSERT_TRUE(PumpUntil([&] { return OpenBatches() == 0; }));
     EXPECT_EQ("[\"\xe7\xad\x94\", \"b\", \"c\"]", Run("got"));
     EXPECT_EQ("[[\"Network error.\", \"Wrong operation detected!\"]]", Run("errs"));
@@ -104,7 +104,7 @@ TEST_F(DWRChannel, LongRepliesRunInTheOrderTheyCame) {
 // A reply to be decoded in slices that the peers' budget has no room for
 // fails as a network error with one line, never decoded.
 TEST_F(DWRChannel, ALongReplyWithoutRoomInThePeersBudgetFailsUndecoded) {
-    const std::string reply = "//#DWR\r\n//\xf0\x9f\x98\x80\r\n//" + std::string(1 << 20, 'p') +
+    const std::string reply = "//#DWR\r\n//\xed\xa0\xbd\xed\xb8\x80\r\n//" + std::string(1 << 20, 'p') +
                               "\r\ndwr.engine._remoteHandleCallback(0, 0, 'a');";
     const int64_t n = int64_t(reply.size());
     // Room for the frame as it comes and the copy kept, not for the units.

@@ -502,12 +502,13 @@ class LongRemoteCallReplies : public HostilePeers, public ::testing::WithParamIn
 
 const ReplyCase kReplyCases[] = {
     {"RecordsGzipped", ReplyCase::kDirectGzip, 0, ""},
-    // Four-byte characters: text that only the engine's own decoder reads,
+    // Characters past U+FFFF as the engine writes them (a surrogate pair as
+    // two 3-byte sequences): text that only the engine's own decoder reads,
     // 48 MiB of it.
-    {"NotStrictUTF8", ReplyCase::kDirectGzip, size_t(48) << 20, "\xF0\x9F\x98\x80"},
+    {"NotStrictUTF8", ReplyCase::kDirectGzip, size_t(48) << 20, "\xED\xA0\xBD\xED\xB8\x80"},
     {"PackedThroughAProxy", ReplyCase::kProxy, size_t(15) << 20, "\xE2\x82\xAC"},
     // Decoded a slice a frame.
-    {"OverTheDataChannel", ReplyCase::kChannel, size_t(15) << 20, "\xF0\x9F\x98\x80"},
+    {"OverTheDataChannel", ReplyCase::kChannel, size_t(15) << 20, "\xED\xA0\xBD\xED\xB8\x80"},
 };
 
 TEST_P(LongRemoteCallReplies, RunWithoutStallingTheFrameLoop) {
