@@ -42,6 +42,7 @@ public:
     class Call : public ZQXObject {
     public:
         int iFreed = 0; // cancelled or reset: the callback never runs
+        int iHeard = 0; // a reply ran its callback or told it of its exception
         void Free() override { iFreed = 1; }
         void Releasei() override {}
     };
@@ -108,8 +109,8 @@ public:
     static const PageAccess& GetPageAccess();
 
     ZQXEngine* lpEngine;
-    ZQXJSRoot iErrorHandler;   // "setErrorHandler": stored, never called
-    ZQXJSRoot iWarningHandler; // "setWarningHandler": stored, never called
+    ZQXJSRoot iErrorHandler;   // "setErrorHandler": hears failures of calls without a handler
+    ZQXJSRoot iWarningHandler; // "setWarningHandler": hears warnings likewise
     ZQXJSRoot iJSObject;       // "dwr.engine"
     ZQXUIPage* lpPage = nullptr;             // identity only: the page may go first
     ZQXDomain* lpPageDomain = nullptr;       // the page's cookie jar when set; referenced
@@ -180,13 +181,20 @@ public:
     // A reply's text in a data-channel packet, at its cursor.
     bool CompileApart(Batch* batch, ZQXDataBuf& packet);
     void OnHttpResponse(Batch* batch, int status, const ZQXString& text);
-    // Runs a reply's text, or its script compiled apart, in a scope of its own.
-    void Eval(const ZQXString& text, ZQXJSOffThreadScript* script = nullptr);
+    // Runs a reply's text, or its script compiled apart, in a scope of its
+    // own: 0, or -1 when it did not compile or threw (reported).
+    int Eval(const ZQXString& text, ZQXJSOffThreadScript* script = nullptr);
     void RemoteHandleCallback(JSContext* cx, const JS::CallArgs& args);
     void RemoteHandleException(JSContext* cx, const JS::CallArgs& args);
     void RemoteHandleBatchException(JSContext* cx, const JS::CallArgs& args);
     void RemoteHandleComet() {}
-    void HandleError(Batch* batch, const ZQXString& title, const ZQXString& detail);
+    // Fails the batch: each call's exception handler hears title and detail
+    // (with unheard, only the calls its reply told nothing), and the error
+    // handler hears them once when one of those calls has none; then the
+    // batch is cleaned up. Without a batch: logged only.
+    void HandleError(Batch* batch, const ZQXString& title, const ZQXString& detail, bool unheard = false);
+    // Without a batch (a reply naming a call its batch does not have), only
+    // the warning handler hears it.
     void HandleWarning(Batch* batch, const ZQXString& title, const ZQXString& detail);
     void CleanUp(Batch* batch);
     void Cancel(JSContext* cx, const JS::CallArgs& args);
@@ -200,6 +208,8 @@ private:
     void FollowChannel();
     void Observe(ZQXDataChannel* channel);
     Batch* FindBatch(int id);
+    // Calls the error or warning handler, when set, with two texts.
+    void CallHandler(const ZQXJSRoot& handler, const ZQXString* texts);
     void SetHandler(JSContext* cx, ZQXJSRoot& root, const char* name, JSObject* fn);
     void OpenCall(JSContext* cx, const JS::CallArgs& args, Batch* batch, int& callId);
     void Serialize(JSContext* cx, Batch* batch, int call, JS::HandleValue value, const ZQXString& name,

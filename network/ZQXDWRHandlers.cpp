@@ -59,6 +59,7 @@ void ZQXGenDWREngine::RemoteHandleCallback(JSContext* cx, const JS::CallArgs& ar
         return;
     }
     if (batch->iCalls[call].iFreed) return;
+    batch->iCalls[call].iHeard = 1;
     // The answer's getters run below and may cancel the call or the batch.
     ZQXRef<Batch> batchHold = zqxProtect(batch);
     ZQXString literal;
@@ -97,6 +98,7 @@ void ZQXGenDWREngine::RemoteHandleException(JSContext* cx, const JS::CallArgs& a
         return;
     }
     if (batch->iCalls[call].iFreed) return;
+    batch->iCalls[call].iHeard = 1;
     ZQXRef<Batch> batchHold = zqxProtect(batch); // "onException" or the failure may clean the batch up
     JS::RootedValue fn(cx, batch->CallFunction(cx, call, "onException"));
     if (!fn.isUndefined())
@@ -120,32 +122,54 @@ void ZQXGenDWREngine::RemoteHandleBatchException(JSContext* cx, const JS::CallAr
     HandleError(batch, name, message);
 }
 
-void ZQXGenDWREngine::HandleError(Batch* batch, const ZQXString& title, const ZQXString& detail) {
+void ZQXGenDWREngine::HandleError(Batch* batch, const ZQXString& title, const ZQXString& detail, bool unheard) {
     ZQX_DPF(4, "DWR Error: %S, %S", title, detail);
     if (!batch) return;
     ZQXRef<Batch> batchHold = zqxProtect(batch); // handlers may cancel or clean the batch up themselves
     JSContext* cx = lpEngine ? lpEngine->GetJSCX() : nullptr;
     const ZQXString texts[2] = {title, detail};
-    // Every call's handler, cancelled calls included, in call order.
+    // Every call's handler, cancelled calls included, in call order. A call
+    // without one leaves the failure to the error handler, told once.
+    bool untold = false;
     for (int i = 0; cx && i < batch->iCalls.Num(); ++i) {
+        if (unheard && batch->iCalls[i].iHeard) continue;
         JS::RootedValue fn(cx, batch->CallFunction(cx, i, "onException"));
-        if (!fn.isUndefined()) CallWithTexts(cx, fn, texts, 2);
+        if (!fn.isUndefined())
+            CallWithTexts(cx, fn, texts, 2);
+        else
+            untold = true;
+    }
+    if (untold) CallHandler(iErrorHandler, texts);
+    CleanUp(batch);
+}
+
+// The reply handlers pass no batch (a reply naming a call its batch does
+// not have): only the warning handler hears it. With a batch of one call,
+// that call's handler hears it, or else the warning handler.
+void ZQXGenDWREngine::HandleWarning(Batch* batch, const ZQXString& title, const ZQXString& detail) {
+    const ZQXString texts[2] = {title, detail};
+    if (!batch) {
+        CallHandler(iWarningHandler, texts);
+        return;
+    }
+    ZQXRef<Batch> batchHold = zqxProtect(batch); // "onException" may cancel the batch
+    JSContext* cx = lpEngine ? lpEngine->GetJSCX() : nullptr;
+    if (cx && batch->iCalls.Num() == 1) {
+        JS::RootedValue fn(cx, batch->CallFunction(cx, 0, "onException"));
+        if (!fn.isUndefined())
+            CallWithTexts(cx, fn, texts, 2);
+        else
+            CallHandler(iWarningHandler, texts);
     }
     CleanUp(batch);
 }
 
-// The reply handlers pass no batch (a warning about an unknown call is
-// dropped); with a batch of one call, that call's handler hears it.
-void ZQXGenDWREngine::HandleWarning(Batch* batch, const ZQXString& title, const ZQXString& detail) {
-    if (!batch) return;
-    ZQXRef<Batch> batchHold = zqxProtect(batch); // "onException" may cancel the batch
+// The handler may set another or reset the client: it is taken first.
+void ZQXGenDWREngine::CallHandler(const ZQXJSRoot& handler, const ZQXString* texts) {
     JSContext* cx = lpEngine ? lpEngine->GetJSCX() : nullptr;
-    if (cx && batch->iCalls.Num() == 1) {
-        const ZQXString texts[2] = {title, detail};
-        JS::RootedValue fn(cx, batch->CallFunction(cx, 0, "onException"));
-        if (!fn.isUndefined()) CallWithTexts(cx, fn, texts, 2);
-    }
-    CleanUp(batch);
+    if (!cx || !handler.Get()) return;
+    JS::RootedValue fn(cx, JS::ObjectValue(*handler.Get()));
+    CallWithTexts(cx, fn, texts, 2);
 }
 
 void ZQXGenDWREngine::Cancel(JSContext* cx, const JS::CallArgs& args) {

@@ -15,9 +15,6 @@
 
 namespace {
 
-const unsigned short* const kMarker = ZQX_T("//#DWR");
-const unsigned short* const kNoRemoting = ZQX_T("throw 'allowScriptTagRemoting is false.';");
-
 // A proxy's answer: int32 status, int32 length, int32 packed size, then the
 // text. Lengths come from the network: bounded by the bytes that remain
 // and by the cap before anything is sized by them.
@@ -183,7 +180,7 @@ bool ZQXGenDWREngine::CompileApart(Batch* batch, const char* bytes, size_t n, ZQ
         return false;
     // The marker of text the engine's decoder alone reads is looked for in
     // what it decodes to.
-    if (!ZQXTextKit::IsStrictBMPUTF8(bytes, static_cast<int>(n))) return DecodeApart(batch, bytes, n, hold);
+    if (!ZQXTextKit::IsStrictUTF8(bytes, static_cast<int>(n))) return DecodeApart(batch, bytes, n, hold);
     if (!Holds(bytes, n, kMarker8)) return false;
     auto script = std::make_shared<std::string>(bytes, n);
     Blank(&(*script)[0], n, kNoRemoting8);
@@ -326,10 +323,13 @@ void ZQXGenDWREngine::CheckReply(int status, const ZQXString& text, int flags, R
         reply.detail.Format(*AppString(14), status);
     } else if (text.Len() == 0) {
         reply.detail = AppString(15);
-    } else if (text.IndexOf(kMarker) < 0) {
+    } else if (!Holds(reinterpret_cast<const char16_t*>(*text), size_t(text.Len()), kMarker8)) {
         reply.detail = AppString(16);
     } else {
-        reply.text = text.Replace(ZQXString(kNoRemoting), ZQXString());
+        // Blanked in place, as a long reply is: the whole text, a 0 unit
+        // no end.
+        reply.text = text;
+        Blank(reinterpret_cast<char16_t*>(reply.text(0)), size_t(reply.text.Len()), kNoRemoting8);
     }
 }
 
@@ -342,8 +342,13 @@ void ZQXGenDWREngine::RunReply(Reply& reply) {
         HandleError(batch, AppString(9), detail);
         return;
     }
-    if (reply.script || reply.text.Len() > 0) Eval(reply.text, reply.script.get());
-    CleanUp(batch);
+    // A reply that does not compile or throws fails its batch: the calls it
+    // told nothing hear it, unless a handler of its own ended the batch.
+    const bool failed = (reply.script || reply.text.Len() > 0) && Eval(reply.text, reply.script.get()) != 0;
+    if (failed && !batch->iCompleted)
+        HandleError(batch, AppString(9), AppString(16), true);
+    else
+        CleanUp(batch);
 }
 
 void ZQXGenDWREngine::RunWaitingReplies() {
@@ -409,23 +414,21 @@ bool ZQXGenDWREngine::CompileApart(Batch* batch, ZQXDataBuf& packet) {
 static const JSClass kScopeClass = ZQXJS_CLASS("DWRGlobal");
 ZQXJS_BOUND_SINGLETON(DWRGlobal, kScopeClass);
 
-void ZQXGenDWREngine::Eval(const ZQXString& text, ZQXJSOffThreadScript* script) {
+int ZQXGenDWREngine::Eval(const ZQXString& text, ZQXJSOffThreadScript* script) {
     JSContext* cx = lpEngine ? lpEngine->GetJSCX() : nullptr;
     JS::RootedObject global(cx, cx ? JS::CurrentGlobalOrNull(cx) : nullptr);
     if (!global) {
         if (script && cx) script->Cancel(cx);
-        return;
+        return -1;
     }
     JS::RootedObject scope(cx, JS_NewObjectWithGivenProto(cx, &kScopeClass, global));
     if (!scope) {
         zqxJSReportPending(cx);
         if (script) script->Cancel(cx);
-        return;
+        return -1;
     }
     JS::RootedValue result(cx);
     // Errors are reported there.
-    if (script)
-        script->Run(cx, scope, &result);
-    else
-        zqxJSEvaluate(cx, scope, text, "DWRCode", 1, &result);
+    if (script) return script->Run(cx, scope, &result);
+    return zqxJSEvaluate(cx, scope, text, "DWRCode", 1, &result);
 }

@@ -121,8 +121,9 @@ TEST_F(DWRReply, LongRepliesCompileApartWithTheEffectsOfShortOnes) {
             Run("got = []; errs = []; dwr.engine._execute('', 'G', 'a', opts());");
             ASSERT_TRUE(Settled()) << name;
             EXPECT_EQ(c.got, Run("got")) << name;
-            const bool marked = c.reply.find("//#DWR") != std::string::npos;
-            EXPECT_EQ(marked ? "[]" : "[[\"Network error.\", \"Wrong operation detected!\"]]", Run("errs")) << name;
+            // A reply without the marker, or one that does not compile, fails its call.
+            const bool failed = c.reply.find("//#DWR") == std::string::npos || c.scriptError;
+            EXPECT_EQ(failed ? "[[\"Network error.\", \"Wrong operation detected!\"]]" : "[]", Run("errs")) << name;
             EXPECT_EQ(c.scriptError ? errors + 1 : errors, iLog.Count("Javascript error")) << name;
             EXPECT_EQ("[\"undefined\", \"undefined\"]", Run("[typeof s0, typeof helper]")) << name;
         }
@@ -212,12 +213,111 @@ TEST_F(DWRReply, HandlersNamingAnUnknownBatchOnlyLog) {
     EXPECT_EQ(4u, iLog.Count("DWR Error: Network error., No such batch"));
 }
 
-TEST_F(DWRReply, ReplyScriptErrorsAreReportedAndTheBatchStillEnds) {
+// A reply that does not compile or throws is reported and fails its batch:
+// the calls it told nothing hear "Wrong operation detected!", the error
+// handler too when one of them has no handler of its own; a call the reply
+// answered hears nothing more. Short and long replies alike.
+TEST_F(DWRReply, AFailedReplyFailsTheCallsItToldNothing) {
+    const std::string pad = "//" + std::string(300 << 10, 'p') + "\r\n";
+    const struct Case {
+        const char* name;
+        std::string reply;
+        const char *got, *errs;
+    } cases[] = {
+        {"does not compile", "//#DWR\r\nthis is not script", "[]", "[[0, \"Wrong operation detected!\"], [1, "
+                                                                    "\"Wrong operation detected!\"]]"},
+        {"too much recursion", "//#DWR\r\nfunction f() { f(); } f();", "[]",
+         "[[0, \"Wrong operation detected!\"], [1, \"Wrong operation detected!\"]]"},
+        {"throws after answering call 0",
+         "//#DWR\r\ndwr.engine._remoteHandleCallback(BATCH, 0, 'a'); throw new Error('late');", "[\"a\"]",
+         "[[1, \"Wrong operation detected!\"]]"},
+        {"long, throws after answering call 1",
+         "//#DWR\r\n" + pad + "dwr.engine._remoteHandleCallback(BATCH, 1, 'b'); null.x;", "[\"b\"]",
+         "[[0, \"Wrong operation detected!\"]]"},
+        {"long, does not compile", "//#DWR\r\n" + pad + "this is not script", "[]",
+         "[[0, \"Wrong operation detected!\"], [1, \"Wrong operation detected!\"]]"},
+    };
+    Run("var heard = []; dwr.engine.setErrorHandler(function (t, d) { heard.push([t, d]); });"
+        "function told(i) { return {callback: function (d) { got.push(d); },"
+        "                           exceptionHandler: function (t, d) { errs.push([i, d]); }}; }");
+    int batch = 0;
+    for (const Case& c : cases) {
+        std::string reply = c.reply;
+        if (reply.find("BATCH") != std::string::npos) reply.replace(reply.find("BATCH"), 5, std::to_string(batch));
+        Answer(200, reply);
+        const size_t errors = iLog.Count("Javascript error");
+        Run("got = []; errs = []; dwr.engine.executeCall('', 'G', 'a', told(0));"
+            "dwr.engine.executeCall('', 'G', 'b', told(1));");
+        ++batch;
+        ASSERT_TRUE(Settled()) << c.name;
+        EXPECT_EQ(c.got, Run("got")) << c.name;
+        EXPECT_EQ(c.errs, Run("errs")) << c.name;
+        EXPECT_EQ(errors + 1, iLog.Count("Javascript error")) << c.name;
+    }
+    EXPECT_EQ("[]", Run("heard")); // every call had a handler
+
+    // A call without a handler leaves the failure to the error handler, told
+    // once for the batch; a well-formed reply that names no call stays silent.
     Answer(200, "//#DWR\r\nthis is not script");
-    Run("dwr.engine._execute('', 'G', 'a', opts())");
+    Run("dwr.engine.executeCall('', 'G', 'a', function () {}); dwr.engine.executeCall('', 'G', 'b', told(1));");
     ASSERT_TRUE(Settled());
-    EXPECT_NE(std::string::npos, iLog.Joined().find("Javascript error")) << iLog.Joined();
+    EXPECT_EQ("[[\"Network error.\", \"Wrong operation detected!\"]]", Run("heard"));
+    Answer(200, "//#DWR\r\n");
+    Run("errs = []; heard = []; dwr.engine.executeCall('', 'G', 'a', told(0));"
+        "dwr.engine._execute('', 'G', 'b', function () {});");
+    ASSERT_TRUE(Settled());
     EXPECT_EQ("[]", Run("errs"));
+    EXPECT_EQ("[]", Run("heard"));
+}
+
+// The error handler hears every failure of a call without a handler of its
+// own (once for its batch); the warning handler hears a reply naming a call
+// its batch does not have. Calls with handlers leave both silent.
+TEST_F(DWRReply, ErrorAndWarningHandlersHearWhatNoCallHandles) {
+    Run("var heard = [], warned = [];"
+        "dwr.engine.setErrorHandler(function (t, d) { heard.push([t, d]); });"
+        "dwr.engine.setWarningHandler(function (t, d) { warned.push([t, d]); });");
+    Answer(500, "");
+    Run("dwr.engine._execute('', 'G', 'a', function () {});");
+    ASSERT_TRUE(Settled());
+    EXPECT_EQ("[[\"Network error.\", \"Server return wrong status code: 500!\"]]", Run("heard"));
+    Run("heard = []; dwr.engine._execute('', 'G', 'a', opts());");
+    ASSERT_TRUE(Settled());
+    EXPECT_EQ("[]", Run("heard"));
+    Answer(200, "//#DWR\r\ndwr.engine._remoteHandleException(2, 0, {name: 'E', message: 'm'});");
+    Run("dwr.engine._execute('', 'G', 'a', function () {});");
+    ASSERT_TRUE(Settled());
+    EXPECT_EQ("[[\"E\", \"m\"]]", Run("heard"));
+    Answer(200, "//#DWR\r\ndwr.engine._remoteHandleCallback(3, 5, 1);");
+    Run("errs = []; dwr.engine._execute('', 'G', 'a', opts());");
+    ASSERT_TRUE(Settled());
+    EXPECT_EQ("[[\"Warning\", \"Can\\'t find data to deal with.\"]]", Run("warned"));
+    EXPECT_EQ("[]", Run("errs"));
+    // Cleared with null: nothing is called.
+    Answer(500, "");
+    Run("heard = []; dwr.engine.setErrorHandler(null); dwr.engine._execute('', 'G', 'a', function () {});");
+    ASSERT_TRUE(Settled());
+    EXPECT_EQ("[]", Run("heard"));
+}
+
+// Text past U+FFFF, a cut sequence before a quote and a 0 byte reach the
+// callback as sent, in short replies and long ones.
+TEST_F(DWRReply, RepliesKeepEmojiCutSequencesAndZeroBytes) {
+    const std::string pad = "//" + std::string(300 << 10, 'p') + "\r\n";
+    const std::string body = "dwr.engine._remoteHandleCallback(BATCH, 0, ['\xF0\x9F\x98\x80', 'a\xE2\x82', "
+                             "'a" + std::string(1, '\0') + "b']);";
+    int batch = 0;
+    for (const std::string& head : {std::string("//#DWR\r\n"), "//#DWR\r\n" + pad}) {
+        std::string reply = head + body;
+        reply.replace(reply.find("BATCH"), 5, std::to_string(batch++));
+        Answer(200, reply);
+        Run("got = []; dwr.engine._execute('', 'G', 'a', opts());");
+        ASSERT_TRUE(Settled()) << reply.size();
+        EXPECT_EQ("[[\"%uD83D%uDE00\", \"a%uFFFD\", \"a%00b\"]]",
+                  Run("got.map(function (a) { return a.map(function (s) { return escape(s); }); })"))
+            << reply.size();
+        EXPECT_EQ("[]", Run("errs")) << reply.size();
+    }
 }
 
 TEST_F(DWRReply, CancelledBatchesNeverHearTheirReply) {
