@@ -498,6 +498,59 @@ TEST_F(ZQXRunTest, RemoteCallsCarryThePagesSession) {
     EXPECT_EQ(r.err.find("S3SS-42"), std::string::npos) << r.err; // never in the log
 }
 
+// Text past U+FFFF reads right in zqx: an installed page's script holding
+// an emoji (and a sequence cut off before its closing quote) compiles, and
+// an emoji typed into the input box reaches the page whole, the letter
+// after it kept.
+TEST_F(ZQXRunTest, EmojiAndCutSequencesReadRightInPagesAndTypedText) {
+    WritePage("ui_login.zml", "<html>\n<script>\n"
+                              "var s = \"\xF0\x9F\x98\x80\", cut = \"a\xE2\x82\";\n"
+                              "DBOut('page ' + escape(s) + ' ' + escape(cut));\n"
+                              "Dialogs.asyncInputLine('', 'OK', 'No', function (code, text) {"
+                              " DBOut('typed ' + escape(text)); });\n"
+                              "</script>\n<body>\n{ body: { background: 0x000000 } }\n</body>\n</html>\n");
+    dir.Write("input.txt", "4 text a\xF0\x9F\x98\x80" "b\n7 down 240 143\n8 up 240 143\n");
+    Result r = RunZqx(dir, With({"--frames", "10", "--input", dir / "input.txt"}));
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err.find("Javascript "), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("page %uD83D%uDE00 a%uFFFD"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("typed a%uD83D%uDE00b"), std::string::npos) << r.err;
+}
+
+// Remote-call replies in zqx: an emoji, a sequence cut off before a quote
+// and a 0 byte in a short reply reach the callback; a reply that does not
+// compile reaches the call's exception handler, or the error handler for a
+// call without one.
+TEST_F(ZQXRunTest, RemoteCallRepliesKeepTheirTextAndFailuresReachTheHandlers) {
+    DWRServer server;
+    server.SetAnswer([](const HttpExchange& got) {
+        const size_t at = got.body.find("batchId=");
+        const std::string batch = got.body.substr(at + 8, got.body.find('\r', at) - at - 8);
+        if (got.target.find("Game.text.dwr") != std::string::npos)
+            return DWRServer::Answer(200, "//#DWR\r\ndwr.engine._remoteHandleCallback(" + batch +
+                                              ", 0, '\xF0\x9F\x98\x80' + 'a\xE2\x82' + 'x" +
+                                              std::string(1, '\0') + "y');");
+        return DWRServer::Answer(200, "//#DWR\r\nthis is not script");
+    });
+    WritePage("ui_login.zml", "<html>\n<script>\n"
+                              "dwr.engine.setPath('" + server.Base() + "/dwr');\n"
+                              "dwr.engine.setErrorHandler(function (t, d) { DBOut('error handler: ' + t + ' ' + d); });\n"
+                              "dwr.engine._execute('', 'Game', 'text', {callback: function (d) {"
+                              " DBOut('reply: ' + escape(d)); }});\n"
+                              "dwr.engine._execute('', 'Game', 'broken', {callback: function (d) {},"
+                              " exceptionHandler: function (t, d) { DBOut('exception: ' + t + ' ' + d); }});\n"
+                              "dwr.engine._execute('', 'Game', 'lost', function (d) {});\n"
+                              "</script>\n<body>\n{ body: { background: 0x000000 } }\n</body>\n</html>\n");
+    Result r = RunZqx(dir, With({"--frames", "60"}));
+    ASSERT_EQ(r.status, 0) << r.err;
+    ASSERT_EQ(server.Count(), 3u) << r.err;
+    EXPECT_NE(r.err.find("reply: %uD83D%uDE00a%uFFFDx%00y"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("exception: Network error. Wrong operation detected!"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("error handler: Network error. Wrong operation detected!"), std::string::npos) << r.err;
+    EXPECT_EQ(r.err.find("error handler: Network error. Wrong operation detected!"),
+              r.err.rfind("error handler: ")) << "the error handler heard the call with a handler too\n" << r.err;
+}
+
 } // namespace
 
 namespace {
