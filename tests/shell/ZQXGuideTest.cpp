@@ -162,6 +162,24 @@ TEST(ZQXGuide, PromiseExampleLogsInTheGuidesOrder) {
     }
 }
 
+// The remote-call example: the guide's server (a Python script) serves the
+// page and answers its calls; the callback gets the answer and a failing
+// call without a handler reaches the error handler.
+TEST(ZQXGuide, RemoteCallExampleTalksToTheGuidesServer) {
+    TempDir dir;
+    const std::string port = dir / "port";
+    ShellRun r = Shell("{ python3 '" + kExamples + "/server/scores.py' 0 > '" + port + "' & server=$!; " +
+                       "for i in $(seq 200); do grep -q serving '" + port + "' && break; sleep 0.05; done; " +
+                       std::string(ZQX_EXE) + " --headless --bundle '" + kExamples + "' --home '" + dir / "home" +
+                       "' --audio none --frames 120 --entry http://127.0.0.1:$(cut -d' ' -f3 '" + port +
+                       "')/remote.zml; status=$?; kill $server; exit $status; }");
+    EXPECT_EQ(r.status, 0) << r.out;
+    EXPECT_EQ(r.out.find("Javascript "), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("ch6: ada ranks 1 of 1\n"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("ch6: remote call failed: NoSuchMethod no such method\n"), std::string::npos) << r.out;
+    EXPECT_EQ(r.out.find("submit failed"), std::string::npos) << r.out;
+}
+
 // A plain file name is a file of the save folder: the script writes it,
 // reads its line back and finds it as the guide shows.
 TEST(ZQXGuide, SaveExampleKeepsItsFileInTheSaveFolder) {
