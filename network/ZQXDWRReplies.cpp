@@ -326,8 +326,8 @@ void ZQXGenDWREngine::CheckReply(int status, const ZQXString& text, int flags, R
     } else if (!Holds(reinterpret_cast<const char16_t*>(*text), size_t(text.Len()), kMarker8)) {
         reply.detail = AppString(16);
     } else {
-        // Blanked in place, as a long reply is: the whole text, a 0 unit
-        // no end.
+        // Blanked in place over the whole text, as a long reply is: a 0
+        // unit in it ends nothing.
         reply.text = text;
         Blank(reinterpret_cast<char16_t*>(reply.text(0)), size_t(reply.text.Len()), kNoRemoting8);
     }
