@@ -8,6 +8,7 @@
 #include "ZQXJSConvert.h"
 #include "ZQXJSDataChannel.h"
 #include "ZQXRef.h"
+#include "ZQXJSEnding.h"
 
 const JSClass ZQXJSDWREngine::kClass = ZQXJS_CLASS("ZQXJSDWREngine");
 
@@ -49,7 +50,7 @@ template <void (ZQXGenDWREngine::*Call)(JSContext*, const JS::CallArgs&, int&, i
 bool CallMethod(JSContext* cx, unsigned argc, JS::Value* vp) {
     return zqxJSWith<ZQXGenDWREngine>(cx, argc, vp, [](JSContext* cx, const JS::CallArgs& args, ZQXGenDWREngine* self) {
         int batchId = -1, callId = -1;
-        (self->*Call)(cx, args, batchId, callId);
+        if (!ZQXJSEnding::Refused("remote call")) (self->*Call)(cx, args, batchId, callId);
         JS::RootedValueArray<2> ids(cx);
         ids[0].setInt32(batchId);
         ids[1].setInt32(callId);

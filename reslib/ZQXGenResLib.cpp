@@ -4,6 +4,7 @@
 #include "ZQXFileLoader.h"
 #include "ZQXRef.h"
 #include "ZQXScriptPlace.h"
+#include "ZQXJSEnding.h"
 
 namespace {
 
@@ -110,6 +111,7 @@ int ZQXGenResLib::ClearScripts() {
 
 ZQXResStub* ZQXGenResLib::LoadRes(const ZQXString& name, ZQXResListener* listener, unsigned long loadFlags,
                                   unsigned long pixelFormat, int version, unsigned long param) {
+    if (ZQXJSEnding::Refused("load of", name)) return Refuse(listener, param);
     ZQXGenResStub* stub = Find(name);
     if (stub) {
         stub->AddListener(listener, param);

@@ -16,6 +16,7 @@
 #include "ZQXResLib.h"
 #include "ZQXUIEnv.h"
 #include "ZQXWritableFolders.h"
+#include "ZQXJSEnding.h"
 
 namespace {
 
@@ -77,6 +78,7 @@ bool ZQXJSSystem::download(JSContext* cx, unsigned argc, JS::Value* vp) {
         ZQXEngine* engine = zqxJSEngine(cx);
         // Null, not undefined, whatever stops it: the answer scripts test for.
         if (!zqxJSThis<ZQXSystem>(cx, args, kSystemClass) || !engine || args.length() < 1) return true;
+        if (ZQXJSEnding::Refused("System.download")) return true;
         ZQXStrings urls, targets;
         if (!ReadStrings(cx, zqxJSArgValue(args, 0), urls)) return false;
         if (urls.Num() == 0) return true;
