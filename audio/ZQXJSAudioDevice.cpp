@@ -25,7 +25,8 @@ ZQXJS_METHOD(ZQXGenAudioDevice, StopDevice) {
 }
 
 ZQXJS_METHOD(ZQXGenAudioDevice, Play) {
-    if (ZQXJSEnding::Refused("audio.play")) return args.rval().setInt32(-1);
+    if (ZQXJSEnding::Refused("audio.play") || zqxJSArgURLTooLong(cx, args, 0, "audio.play"))
+        return args.rval().setInt32(-1);
     // The play waits for the device, but a page that never starts it
     // hears nothing and would not know why.
     if (!self->IsStarted())

@@ -36,7 +36,7 @@ const unsigned kGlobalAttrs = JSPROP_ENUMERATE | JSPROP_READONLY | JSPROP_PERMAN
 bool SwitchAppNative(JSContext* cx, unsigned argc, JS::Value* vp) {
     JS::CallArgs args = zqxJSArgs(argc, vp);
     ZQXGenUIEnv* env = ZQXGenUIEnv::Of(cx);
-    if (!env) return true;
+    if (!env || zqxJSArgURLTooLong(cx, args, 0, "switchApp")) return true;
     const ZQXString url = zqxUIText(cx, zqxJSArgValue(args, 0));
     env->SwitchApp(url, zqxJSArgInt(cx, args, 1), zqxJSArgInt(cx, args, 2));
     return true;
