@@ -22,14 +22,16 @@ const World kWorlds[] = {
     {"NodesPastTheBound",
      "for (var i = 0; i < 100000; ++i) { var n = ZQX3DNode.create('dod://res/t/cube.j3d'); if (n) L.addNode(n); }",
      "0.05", "ZQX3DNode.create refused: 16384 nodes live, the bound of a world", true},
-    {"LongHudTextsPastTheBound",
-     "var s = 'x'.repeat(16000);\n"
+    {"HudTextsPastTheBound",
+     "var s = 'x'.repeat(500);\n"
      "for (var i = 0; i < 5000; ++i) L.addHudItem({ type: 'text', w: 200, h: 100, text: s });",
      "0.05", "HUD item refused: the layer holds 4096 HUD items, the bound", true},
-    // A small world under the default limit draws on to the page's end.
+    // A small world under the default limit draws on to the page's end;
+    // its one long text is wider than 16.16 pixels reach (the sanitizer
+    // build checks its placing).
     {"SmallWorld",
      "for (var i = 0; i < 10; ++i) L.addNode(ZQX3DNode.create('dod://res/t/cube.j3d'));\n"
-     "L.addHudItem({ type: 'text', w: 200, h: 100, text: 'score' });",
+     "L.addHudItem({ type: 'text', w: 200, h: 100, text: 'x'.repeat(16000) });",
      "", "", false},
 };
 
