@@ -17,8 +17,6 @@ namespace ZQXJSEnding {
 void Begin(JSContext* cx);
 // cx's runtime is being destroyed: the mark goes with it.
 void End(JSContext* cx);
-// Whether the calling thread's application is ending.
-bool Now();
 // While the calling thread's application ends: logs "<what> refused: the
 // application is ending" (with shown, a URL or name, when given) at the
 // script line that asked, and answers true; else false.

@@ -107,8 +107,9 @@ public:
     int32_t iHudW = 0;                      // 16.16
     int32_t iHudH = 0;
     // HUD items one layer holds at most (a game's HUD has tens to
-    // hundreds): past it the maker refuses new ones with one line.
-    static constexpr int kMostHudItems = 4096;
+    // hundreds; one call may build ZQXNesting::kMostItems): past it the
+    // maker refuses new ones with one line.
+    static constexpr int kMostHudItems = 1 << 17;
 
     // A new layer (one reference), registered with the engine's updates.
     static ZQXUI3DLayer* Create(ZQXGenUIEnv* env);

@@ -1,4 +1,6 @@
 #pragma once
+#include <cstdint>
+
 #include "ZQXString.h"
 
 // The most units of one URL a page may name. Far beyond any address a
@@ -14,5 +16,8 @@ constexpr int kMostUnits = 1 << 16;
 // of N characters, past the bound of 65536" with the page and line that
 // named it, and answers true.
 bool Refused(const ZQXString& url, const char* what);
+// The same line for a URL of units characters (a script string not yet
+// read); the line never quotes the URL nor the script's text.
+void Report(int64_t units, const char* what);
 
 } // namespace ZQXURLBound

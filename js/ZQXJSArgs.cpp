@@ -188,13 +188,11 @@ bool zqxJSArgURLTooLong(JSContext* cx, const JS::CallArgs& args, unsigned i, con
     return i < args.length() && zqxJSURLTooLong(cx, args[i], call);
 }
 
-bool zqxJSURLTooLong(JSContext* cx, const JS::Value& v, const char* call) {
+bool zqxJSURLTooLong(JSContext*, const JS::Value& v, const char* call) {
     if (!v.isString()) return false;
     const size_t n = JS_GetStringLength(v.toString());
     if (n <= size_t(ZQXURLBound::kMostUnits)) return false;
-    zqxJSReportLine(cx, ZQXJSLine::kRefusal,
-                    ZQXString(call) + ZQXString(" refused: a URL of ") + ZQXString(static_cast<int>(n), 1) +
-                        ZQXString(" characters, past the bound of ") + ZQXString(ZQXURLBound::kMostUnits, 1));
+    ZQXURLBound::Report(static_cast<int64_t>(n), call);
     return true;
 }
 

@@ -15,10 +15,6 @@ void ZQXJSEnding::End(JSContext* cx) {
     if (cx && tEnding == cx) tEnding = nullptr;
 }
 
-bool ZQXJSEnding::Now() {
-    return tEnding != nullptr;
-}
-
 bool ZQXJSEnding::Refused(const char* what) {
     if (!tEnding) return false;
     zqxJSReportLine(tEnding, ZQXJSLine::kRefusal, ZQXString(what) + ZQXString(" refused: the application is ending"));

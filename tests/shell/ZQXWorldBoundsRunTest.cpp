@@ -22,13 +22,17 @@ const World kWorlds[] = {
     {"NodesPastTheBound",
      "for (var i = 0; i < 100000; ++i) { var n = ZQX3DNode.create('dod://res/t/cube.j3d'); if (n) L.addNode(n); }",
      "0.05", "ZQX3DNode.create refused: 16384 nodes live, the bound of a world", true},
-    {"HudTextsPastTheBound",
+    // Many small HUD items draw in time: past the bound they are refused,
+    // and the world runs on.
+    {"HudItemsPastTheBound",
+     "for (var i = 0; i < 140000; ++i) L.addHudItem({ type: 'shape', w: 1, h: 1 });",
+     "", "HUD item refused: the layer holds 131072 HUD items, the bound", false},
+    {"LongHudTexts",
      "var s = 'x'.repeat(500);\n"
-     "for (var i = 0; i < 5000; ++i) L.addHudItem({ type: 'text', w: 200, h: 100, text: s });",
-     "0.05", "HUD item refused: the layer holds 4096 HUD items, the bound", true},
-    // A small world under the default limit draws on to the page's end;
-    // its one long text is wider than 16.16 pixels reach (the sanitizer
-    // build checks its placing).
+     "for (var i = 0; i < 3000; ++i) L.addHudItem({ type: 'text', w: 200, h: 100, text: s });",
+     "0.05", "", true},
+    // A small world draws on to the page's end; its one long text is wider
+    // than 16.16 pixels reach (the sanitizer build checks its placing).
     {"SmallWorld",
      "for (var i = 0; i < 10; ++i) L.addNode(ZQX3DNode.create('dod://res/t/cube.j3d'));\n"
      "L.addHudItem({ type: 'text', w: 200, h: 100, text: 'x'.repeat(16000) });",
@@ -43,8 +47,10 @@ protected:
 TEST_P(ZQXWorldBoundsRun, TooLargeAWorldIsRefusedOrStopped) {
     const World& w = GetParam();
     WriteFixture3DBundle(dir, "7");
-    if (*w.limit)
-        WriteFixtureBundle(dir, "7", true, std::string("WorldFrameLimit=\"") + w.limit + "\"");
+    // The floods take a while to make in a sanitizer build.
+    WriteFixtureBundle(dir, "7", true,
+                       std::string("ScriptTimeLimit=\"60\"") +
+                           (*w.limit ? std::string(" WorldFrameLimit=\"") + w.limit + "\"" : std::string()));
     dir.Write("bundle/res/res/t/world.zml",
               "<html><body>{ body: { w: '100%', h: '100%', background: 0, items: [\n"
               "  { type: '3dlayer', id: 'world', w: 320, h: 480, top_layer: true, frame_update: 1,"
