@@ -236,7 +236,8 @@ std::string ZQXShellOptions::Usage() {
            "the window closed, or the game called exitApp()); 2 for a bad option or an\n"
            "unreadable file; 1 when the bundle is missing or no OpenGL ES 1.1 context\n"
            "can be made; 3 when the entry page, or one switchApp or appBack loaded,\n"
-           "failed to load (its alert is logged);\n"
+           "failed to load, or a page's 3D world took too long to draw (its alert is\n"
+           "logged);\n"
            "128 + the signal's number when SIGINT or SIGTERM stopped it (130, 143),\n"
            "after the frames and sound written so far were flushed.\n";
 }

@@ -3,6 +3,7 @@
 #include "ZQXJSBinding.h"
 #include "ZQXJSConvert.h"
 #include "ZQXJSPlayObject.h"
+#include "ZQXJSEnding.h"
 
 // The functions of "audio". Without a device behind `this` each returns at
 // once with no result; bad arguments give false, -1 or no result, never a
@@ -24,6 +25,8 @@ ZQXJS_METHOD(ZQXGenAudioDevice, StopDevice) {
 }
 
 ZQXJS_METHOD(ZQXGenAudioDevice, Play) {
+    if (ZQXJSEnding::Refused("audio.play") || zqxJSArgURLTooLong(cx, args, 0, "audio.play"))
+        return args.rval().setInt32(-1);
     // The play waits for the device, but a page that never starts it
     // hears nothing and would not know why.
     if (!self->IsStarted())
@@ -38,12 +41,14 @@ ZQXJS_METHOD(ZQXGenAudioDevice, Play) {
 // missing or non-number value gives the default, others clamp, nothing is
 // logged. The item is read after the other arguments (LoadedItem).
 ZQXJS_METHOD(ZQXGenAudioDevice, PlayItem) {
+    if (ZQXJSEnding::Refused("audio.playItem")) return args.rval().setInt32(-1);
     if (!zqxJSArgObject(args, 0)) return;
     const int volume = zqxJSArgIntOr(cx, args, 1, 256);
     args.rval().setInt32(self->PlayItem(ZQXJSAudioDevice::LoadedItem(zqxJSArgValue(args, 0)), volume));
 }
 
 ZQXJS_METHOD(ZQXGenAudioDevice, PlayItemEx) {
+    if (ZQXJSEnding::Refused("audio.playItemEx")) return args.rval().setInt32(-1);
     if (!zqxJSArgObject(args, 0)) return;
     ZQXJSAudioDevice::PlayItemEx(cx, self, zqxJSArgValue(args, 0), zqxJSArgValue(args, 1), args.rval());
 }

@@ -35,6 +35,7 @@ bool Construct(JSContext* cx, unsigned argc, JS::Value* vp) {
 }
 
 ZQXJS_METHOD(ZQXJSAudioItem, Load) {
+    if (zqxJSArgURLTooLong(cx, args, 0, "ZQXAudioItem.load")) return;
     self->Load(cx, zqxJSArgValueText(cx, args, 0)); // a missing URL reads as "undefined"
 }
 

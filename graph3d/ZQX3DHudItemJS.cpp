@@ -5,6 +5,7 @@
 #include "ZQX3DNode.h"
 #include "ZQX3DTMAdjuster.h"
 #include "ZQXJSHelper.h"
+#include "ZQXJSEnding.h"
 
 // Script class "ZQX3DHudItem": the tree, animation, flash and adjuster
 // methods every HUD script class carries.
@@ -95,9 +96,11 @@ ZQXJS_METHOD(ZQX3DHudItem, getItemById) {
     zqxJSPutObject(args, self->GetItemById(zqxJSArgText(cx, args, 0)));
 }
 ZQXJS_METHOD(ZQX3DHudItem, fadeIn) {
+    if (ZQXJSEnding::Refused("fadeIn")) return;
     self->FadeIn(zqxJSArgInt(cx, args, 0), zqxJSArgInt(cx, args, 1));
 }
 ZQXJS_METHOD(ZQX3DHudItem, fadeOut) {
+    if (ZQXJSEnding::Refused("fadeOut")) return;
     self->FadeOut(zqxJSArgInt(cx, args, 0), zqxJSArgInt(cx, args, 1));
 }
 ZQXJS_METHOD(ZQX3DHudItem, getFadePos) {

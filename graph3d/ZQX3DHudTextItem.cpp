@@ -3,6 +3,7 @@
 #include <GLES/gl.h>
 
 #include <climits>
+#include <cstdint>
 
 #include "ZQX3DEnv.h"
 #include "ZQX3DHudGeom.h"
@@ -20,9 +21,18 @@ namespace {
 // past 32,767 pixels): they are not drawn, nor is the cursor moved on.
 constexpr int kFarthest = 16384 << 16;
 
+// Pixels as 16.16, held to the 32-bit range: a long text's line or block
+// is wider or taller than 32,767 pixels.
+int PixelsToFixed(int px) {
+    const int64_t fixed = int64_t(px) * 65536;
+    return fixed > INT_MAX ? INT_MAX : fixed < INT_MIN ? INT_MIN : int(fixed);
+}
+
 // Free space of extent - used before (1) or after (2) the content.
 int AlignOffset(int align, int extent, int used) {
-    return align == 1 ? (extent - used) >> 1 : align == 2 ? extent - used : 0;
+    const int64_t free = int64_t(extent) - used;
+    const int64_t offset = align == 1 ? free / 2 : align == 2 ? free : 0;
+    return offset > INT_MAX ? INT_MAX : offset < INT_MIN ? INT_MIN : int(offset);
 }
 
 } // namespace
@@ -248,14 +258,14 @@ int ZQX3DHudTextItem::Paint() {
     iCursorX = iCursorY = iLineW = iLineH = iDrawn = 0;
     ZQXGL::PushMatrix();
     const int x0 = zqxHudOrigin(iAnchorH, iW);
-    const int y0 = zqxHudOrigin(iAnchorV, iH) + AlignOffset(iAlignV, iH, iTextH << 16);
+    const int y0 = zqxHudOrigin(iAnchorV, iH) + AlignOffset(iAlignV, iH, PixelsToFixed(iTextH));
     ZQXGL::Translatex(x0, y0, 0);
     // The item's alpha (not a segment's) under the fades being drawn.
     const int alpha = zqxHudAlpha(dwColor, lpEnv->iHudAlpha);
     for (int g = 0; g < iLineGps.Num() && iCursorY <= kFarthest; ++g) {
         const ZQX3DTextLineGp& gp = iLineGps[g];
         ZQXGL::PushMatrix();
-        ZQXGL::Translatex(AlignOffset(iAlignH, iW, gp.iW << 16), 0, 0);
+        ZQXGL::Translatex(AlignOffset(iAlignH, iW, PixelsToFixed(gp.iW)), 0, 0);
         for (int k = 0; k < gp.iLines.Num(); ++k) {
             const ZQX3DTextLine& piece = iLines[gp.iLines[k]];
             const ZQX3DTextSeg& seg = iSegs[piece.iSeg];

@@ -8,6 +8,7 @@
 #include "ZQXRef.h"
 #include "ZQXTMAniCtrl.h"
 
+#include <atomic>
 #include <unordered_set>
 #include <utility>
 #include <vector>
@@ -21,13 +22,24 @@ std::unordered_set<ZQX3DNode*>& ScriptHeld() {
 }
 } // namespace
 
-ZQX3DNode::ZQX3DNode(ZQX3DEnv* env) : lpEnv(env), iLODDist(env ? env->iDefLODDist : 10 << 16) {}
+namespace {
+std::atomic<int> gLiveNodes{0};
+} // namespace
+
+ZQX3DNode::ZQX3DNode(ZQX3DEnv* env) : lpEnv(env), iLODDist(env ? env->iDefLODDist : 10 << 16) {
+    gLiveNodes.fetch_add(1, std::memory_order_relaxed);
+}
+
+int ZQX3DNode::Live() {
+    return gLiveNodes.load(std::memory_order_relaxed);
+}
 
 ZQX3DNode* ZQX3DNode::Create(ZQX3DEnv* env) {
     return new ZQX3DNode(env);
 }
 
 ZQX3DNode::~ZQX3DNode() {
+    gLiveNodes.fetch_sub(1, std::memory_order_relaxed);
     ScriptHeld().erase(this);
     DropSpark();
     delete lpAttached;

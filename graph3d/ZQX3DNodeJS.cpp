@@ -258,7 +258,7 @@ bool HandNodeToScript(JSContext* cx, const JS::CallArgs& args, ZQX3DNode* node) 
 bool NodeCreate(JSContext* cx, unsigned argc, JS::Value* vp) {
     return zqxJSCallWith(cx, argc, vp, [](JSContext* cx, const JS::CallArgs& args) {
         ZQXString url;
-        if (!zqxJSArgStringIf(cx, args, 0, url)) {
+        if (zqxJSArgURLTooLong(cx, args, 0, "ZQX3DNode.create") || !zqxJSArgStringIf(cx, args, 0, url)) {
             args.rval().setNull();
             return true;
         }

@@ -4,6 +4,7 @@
 #include "ZQX3DMatrix.h"
 #include "ZQX3DTMAdjuster.h"
 #include "ZQXJSHelper.h"
+#include "ZQXJSEnding.h"
 
 const JSClass kAdjusterClass = ZQXJS_CLASS("ZQXTMAdjuster");
 const JSClass kMoverClass = ZQXJS_CLASS("ZQXTMMover");
@@ -40,6 +41,7 @@ const JSFunctionSpec kAdjusterFS[] = {
 };
 
 ZQXJS_METHOD(ZQX3DTMMover, startAni) {
+    if (ZQXJSEnding::Refused("startAni")) return;
     ZQXFXVECTOR target;
     if (zqxJSArgVector(cx, args, 1, target))
         self->StartAni(zqxJSArgInt(cx, args, 0), target, zqxJSArgInt(cx, args, 2));

@@ -106,15 +106,28 @@ ZQX3DEnv* ScriptEnv(JSContext* cx) {
     return ui ? ui->Get3DEnv() : nullptr;
 }
 
+// Whether the world is full: then the maker refuses with one line.
+bool WorldFull(JSContext* cx, const char* call) {
+    if (ZQX3DNode::Live() < ZQX3DNode::kMostNodes) return false;
+    if (cx)
+        zqxJSReportLine(cx, ZQXJSLine::kRefusal,
+                        ZQXString(call) + ZQXString(" refused: ") + ZQXString(ZQX3DNode::Live(), 1) +
+                            ZQXString(" nodes live, the bound of a world (") + ZQXString(ZQX3DNode::kMostNodes, 1) +
+                            ZQXString(")"));
+    return true;
+}
+
 } // namespace
 
 ZQX3DNode* ZQX3DNode::Create(JSContext* cx, const ZQXString& url) {
+    if (WorldFull(cx, "ZQX3DNode.create")) return nullptr;
     ZQX3DUINode* node = ZQX3DUINode::Create(ScriptEnv(cx), nullptr);
     node->LoadFmURL(url);
     return node;
 }
 
 ZQX3DNode* ZQX3DNode::CreateByCSS(JSContext* cx, JSObject* obj) {
+    if (WorldFull(cx, "ZQX3DNode.createByCSS")) return nullptr;
     ZQX3DUINode* node = ZQX3DUINode::Create(ScriptEnv(cx), nullptr);
     if (cx && obj) {
         JS::RootedObject desc(cx, obj);

@@ -95,8 +95,13 @@ public:
     static ZQX3DNode* Create(ZQX3DEnv* env);
     // A node loading the model at url (or configured from obj) in the
     // render environment of the UI environment behind cx's engine.
+    // The makers a page calls; null (one line) once kMostNodes live.
     static ZQX3DNode* Create(JSContext* cx, const ZQXString& url);
     static ZQX3DNode* CreateByCSS(JSContext* cx, JSObject* obj);
+    // Nodes live in the process, and the most a page's makers add to: a
+    // world of a hundred thousand took seconds a frame to draw.
+    static constexpr int kMostNodes = 16384;
+    static int Live();
 
     // Empties the node for reuse or deletion: "onFree", the script object
     // let go, counters, id, flags and owned parts cleared, every adjuster and

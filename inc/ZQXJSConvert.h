@@ -482,10 +482,20 @@ inline double zqxJSHudNumber(int fixed) {
     return double(float(fixed) * (1.0f / 65536.0f));
 }
 
+// Whether argument i is a text longer than a URL may be
+// (ZQXURLBound::kMostUnits): then the call is refused with one line ("<call>
+// refused: a URL of N characters, past the bound of 65536") before the text
+// is copied or parsed, and the answer is true.
+bool zqxJSArgURLTooLong(JSContext* cx, const JS::CallArgs& args, unsigned i, const char* call);
+// The same for a value (an element of a list of URLs).
+bool zqxJSURLTooLong(JSContext* cx, const JS::Value& v, const char* call);
+
 // ---- Texts as results ----
 
 // The text as the call's result; when the string cannot be made (reported)
-// the result stays as it was.
+// the result stays as it was. A text longer than kZQXJSMostTextUnits (one
+// a native built longer than the page's texts it came from) is refused
+// with one line: the result is then the empty text.
 void zqxJSPutText(JSContext* cx, const JS::CallArgs& args, const ZQXString& text);
 // The native's script object (made when it has none) as the call's result;
 // null for no native.

@@ -109,6 +109,9 @@ public:
     int InterruptRequests() const { return iRequests.load(); }
     // How often the watch thread has woken to look.
     int Looks() const { return iLooks.load(); }
+    // Engine thread: the CPU time the context's script entries took, all
+    // together so far (what native work around them subtracts).
+    int64_t ScriptNs() const { return iScriptNs; }
     // Engine thread: a run past the memory limit is ended at its next
     // interrupt check (ZQXJSMemoryWatch.h says where it is called).
     void CheckMemory();
@@ -131,6 +134,7 @@ private:
     std::atomic<unsigned> iRuns{0};  // outermost entries so far
     std::atomic<int64_t> iFrameScriptNs{0}; // the ended script entries' time in this outermost run
     std::atomic<int> iEntries{0};           // script entries open (StartScript, not yet ended)
+    int64_t iScriptNs = 0;                  // every ended script entry's time
     bool iEnded = false;        // the current run was ended; nested calls end too
     bool iCollect = false;      // collect garbage once the run is left
     bool iStopUnseen = false;   // a run was ended; no failed call has taken it yet

@@ -19,6 +19,11 @@ constexpr double kScriptTimeSeconds = 10.0;
 constexpr const char* kScriptMemoryProperty = "ScriptMemoryLimit";
 constexpr double kScriptMemoryMiB = 1024.0;
 
+// Seconds of CPU one frame of a 3D layer's world may take to update and
+// draw (ZQXWorldWatch); past it the application is stopped.
+constexpr const char* kWorldFrameProperty = "WorldFrameLimit";
+constexpr double kWorldFrameSeconds = 2.0;
+
 // Seconds an HTTP request may wait for its next byte (decimals allowed).
 constexpr const char* kHttpIdleProperty = "HttpIdleTimeout";
 constexpr double kHttpIdleSeconds = 60.0;

@@ -15,6 +15,7 @@ template <class T> class ZQXRoll {
 public:
     void Join(T* obj) { iMembers.insert(obj); }
     void Leave(T* obj) { iMembers.erase(obj); }
+    size_t Size() const { return iMembers.size(); }
 
     // forget(obj) cuts each member's links to the container, for all of
     // them before any is freed; then each member is freed under a hold,

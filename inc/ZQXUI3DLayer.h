@@ -12,6 +12,7 @@
 #include "ZQXResStub.h"
 #include "ZQXRoll.h"
 #include "ZQXUIItem.h"
+#include "ZQXWorldWatch.h"
 
 class ZQX3DAniSpSys;
 class ZQX3DCamera;
@@ -105,6 +106,10 @@ public:
     ZQX3DCamera* lpHudCamera = nullptr;     // one reference; null: HUD in item pixels
     int32_t iHudW = 0;                      // 16.16
     int32_t iHudH = 0;
+    // HUD items one layer holds at most (a game's HUD has tens to
+    // hundreds; one call may build ZQXNesting::kMostItems): past it the
+    // maker refuses new ones with one line.
+    static constexpr int kMostHudItems = 1 << 17;
 
     // A new layer (one reference), registered with the engine's updates.
     static ZQXUI3DLayer* Create(ZQXGenUIEnv* env);
@@ -164,6 +169,7 @@ public:
     // a call still holds.
     void HudItemMade(ZQX3DHudItem* item) { iHudItems.Join(item); }
     void HudItemGone(ZQX3DHudItem* item) { iHudItems.Leave(item); }
+    int HudItemCount() const { return static_cast<int>(iHudItems.Size()); }
 
     // ---- Lights, clip planes, materials ----
     int IsLightOn() override { return iLightOn; }
@@ -252,4 +258,9 @@ private:
     void PaintHud();
     int HasHud(ZQX3DHudItem* item) const;
     ZQXRoll<ZQX3DHudItem> iHudItems;
+    ZQXWorldWatch iWorldWatch;
+    bool iWorldStopped = false; // its application was stopped: it steps and draws no more
+    // After a part of a frame: a world past its frame's bound stops its
+    // application, with one line naming the page and the world's size.
+    void CheckWorldTime();
 };

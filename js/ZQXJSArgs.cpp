@@ -16,6 +16,7 @@
 #include "ZQXMemBudget.h"
 #include "ZQXNesting.h"
 #include "ZQXScriptPlace.h"
+#include "ZQXURLBound.h"
 
 int zqxJSArgInt(JSContext* cx, const JS::CallArgs& args, unsigned i) {
     int v = 0;
@@ -183,7 +184,29 @@ bool zqxJSEachElement(JSContext* cx, JS::HandleObject list, const ZQXJSList& how
     return !zqxJSRunEnded(cx);
 }
 
+bool zqxJSArgURLTooLong(JSContext* cx, const JS::CallArgs& args, unsigned i, const char* call) {
+    return i < args.length() && zqxJSURLTooLong(cx, args[i], call);
+}
+
+bool zqxJSURLTooLong(JSContext*, const JS::Value& v, const char* call) {
+    if (!v.isString()) return false;
+    const size_t n = JS_GetStringLength(v.toString());
+    if (n <= size_t(ZQXURLBound::kMostUnits)) return false;
+    ZQXURLBound::Report(static_cast<int64_t>(n), call);
+    return true;
+}
+
 void zqxJSPutText(JSContext* cx, const JS::CallArgs& args, const ZQXString& text) {
+    // A text a native built from a page's (a completed URL, an escape) is
+    // longer than what it was built from: it holds to the same bound.
+    if (text.Len() > kZQXJSMostTextUnits) {
+        zqxJSReportLine(cx, ZQXJSLine::kRefusal,
+                        ZQXString("a built text of ") + ZQXString(text.Len(), 1) +
+                            ZQXString(" characters refused: past the bound of ") + ZQXString(kZQXJSMostTextUnits, 1) +
+                            ZQXString(" (the empty text instead)"));
+        args.rval().setString(JS_GetEmptyString(cx));
+        return;
+    }
     if (JSString* s = zqxJSNewString(cx, text)) args.rval().setString(s);
 }
 

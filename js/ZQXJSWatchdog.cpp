@@ -349,6 +349,7 @@ ZQXJSWatchdog::RunState ZQXJSWatchdog::StartScript() {
 void ZQXJSWatchdog::EndScript(const RunState& outer) {
     const int64_t now = EngineCpuNs();
     iFrameScriptNs.fetch_add(now - iRunStartNs.load());
+    iScriptNs += now - iRunStartNs.load();
     iEntries.fetch_sub(1);
     iRunStartNs.store(outer.startNs + (now - outer.enteredNs));
     iEnded = outer.ended;

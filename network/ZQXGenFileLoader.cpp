@@ -1,6 +1,8 @@
 #include "ZQXGenFileLoader.h"
 
 #include "ZQXDebug.h"
+#include "ZQXJSEnding.h"
+#include "ZQXURLBound.h"
 #include "ZQXUnpackJobs.h"
 
 ZQXGenFileLoader::ZQXGenFileLoader(ZQXHttpHub* hub, const ZQXString& cachePath, const ZQXString& resPath,
@@ -100,11 +102,13 @@ ZQXGenFileStubItem* ZQXGenFileLoader::TakeItem(const ZQXString& url, unsigned lo
 
 ZQXFileLoaderStub* ZQXGenFileLoader::LoadFile(const ZQXString& url, unsigned long flags, int version,
                                               int hubNumber, ZQXFileListener* listener) {
+    if (ZQXURLBound::Refused(url, "load") || ZQXJSEnding::Refused("load of", url)) return nullptr;
     return TakeItem(url, flags, version, hubNumber, listener);
 }
 
 ZQXFileLoaderStub* ZQXGenFileLoader::SaveFile(const ZQXString& url, const ZQXString& savePath,
                                               unsigned long flags, int hubNumber, ZQXFileListener* listener) {
+    if (ZQXURLBound::Refused(url, "download") || ZQXJSEnding::Refused("download of", url)) return nullptr;
     ZQXGenFileStubItem* item = TakeItem(url, flags, 0, hubNumber, listener);
     item->sSavePath = MapSavePath(savePath);
     return item;
@@ -112,6 +116,7 @@ ZQXFileLoaderStub* ZQXGenFileLoader::SaveFile(const ZQXString& url, const ZQXStr
 
 ZQXFileLoaderStub* ZQXGenFileLoader::LoadWithPost(const ZQXString& url, int hubNumber,
                                                   ZQXFileListener* listener, ZQXDataBuf& body) {
+    if (ZQXURLBound::Refused(url, "post") || ZQXJSEnding::Refused("post to", url)) return nullptr;
     ZQXGenFileStubItem* item = TakeItem(url, ZQXGenFileStubItem::kNoCache, 0, hubNumber, listener);
     item->iPostData.PackData(body.lpBuf, body.iBufSize);
     return item;

@@ -7,6 +7,8 @@
 #include "PlatformSocket.h"
 #include "ZQXDebug.h"
 #include "ZQXHttpText.h"
+#include "ZQXJSEnding.h"
+#include "ZQXURLBound.h"
 #include "ZQXLimits.h"
 #include "ZQXRef.h"
 #include "ZQXScriptPlace.h"
@@ -61,6 +63,8 @@ ZQXGenHttpHub::~ZQXGenHttpHub() {
 
 ZQXGenHttpHubStub* ZQXGenHttpHub::Queue(const ZQXString& url, ZQXHttpHubListener* listener, int value,
                                         unsigned long tag, int lane, unsigned long flags, int kind) {
+    if (ZQXURLBound::Refused(url, "request") || ZQXJSEnding::Refused("request to", ZQXHttpUtils::LogSafeURL(url)))
+        return nullptr;
     if (GetCount() >= kMaxWaiting) {
         if (!iRefusedLogged) {
             iRefusedLogged = 1;

@@ -8,6 +8,7 @@
 #include "ZQXJSConvert.h"
 #include "ZQXJSDataChannel.h"
 #include "ZQXRef.h"
+#include "ZQXJSEnding.h"
 
 const JSClass ZQXJSDWREngine::kClass = ZQXJS_CLASS("ZQXJSDWREngine");
 
@@ -27,9 +28,13 @@ ZQXJS_METHOD(ZQXGenDWREngine, SetPage) {
     if (ZQXUIPage* page = pages.lpPageOf(obj)) self->SetPage(page);
 }
 
-ZQXJS_METHOD(ZQXGenDWREngine, SetPath) { self->SetPath(zqxJSArgValueText(cx, args, 0)); }
+ZQXJS_METHOD(ZQXGenDWREngine, SetPath) {
+    if (!zqxJSArgURLTooLong(cx, args, 0, "DWREngine.setPath")) self->SetPath(zqxJSArgValueText(cx, args, 0));
+}
 
-ZQXJS_METHOD(ZQXGenDWREngine, SetProxy) { self->SetProxy(zqxJSArgValueText(cx, args, 0)); }
+ZQXJS_METHOD(ZQXGenDWREngine, SetProxy) {
+    if (!zqxJSArgURLTooLong(cx, args, 0, "DWREngine.setProxy")) self->SetProxy(zqxJSArgValueText(cx, args, 0));
+}
 
 // A function sets the handler and null clears it; other values are ignored.
 template <void (ZQXGenDWREngine::*Set)(JSContext*, JSObject*)>
@@ -49,7 +54,8 @@ template <void (ZQXGenDWREngine::*Call)(JSContext*, const JS::CallArgs&, int&, i
 bool CallMethod(JSContext* cx, unsigned argc, JS::Value* vp) {
     return zqxJSWith<ZQXGenDWREngine>(cx, argc, vp, [](JSContext* cx, const JS::CallArgs& args, ZQXGenDWREngine* self) {
         int batchId = -1, callId = -1;
-        (self->*Call)(cx, args, batchId, callId);
+        if (!ZQXJSEnding::Refused("remote call") && !zqxJSArgURLTooLong(cx, args, 0, "DWREngine.executeCall"))
+            (self->*Call)(cx, args, batchId, callId);
         JS::RootedValueArray<2> ids(cx);
         ids[0].setInt32(batchId);
         ids[1].setInt32(callId);

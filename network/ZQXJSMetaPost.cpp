@@ -50,6 +50,7 @@ ZQXJS_METHOD(ZQXMetaPost, setFile) {
 }
 
 ZQXJS_METHOD(ZQXMetaPost, post) {
+    if (zqxJSArgURLTooLong(cx, args, 0, "MetaPost.post")) return;
     const ZQXString url = zqxJSArgValueText(cx, args, 0);
     JS::RootedValue callback(cx, zqxJSArgValue(args, 1));
     JS::RootedObject thisObj(cx, zqxJSArgObject(args, 2));

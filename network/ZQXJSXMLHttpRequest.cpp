@@ -17,6 +17,7 @@ ZQXJS_TRAITS(ZQXXMLHttpRequest,
 namespace {
 
 ZQXJS_METHOD(ZQXXMLHttpRequest, open) {
+    if (zqxJSArgURLTooLong(cx, args, 1, "XMLHttpRequest.open")) return;
     const int async = zqxJSArgIntOr(cx, args, 2, 0);
     const double flags = zqxJSArgNumber(cx, args, 3, 0, "0 used");
     self->Open(zqxJSArgText(cx, args, 0), zqxJSArgText(cx, args, 1), async, JS::ToUint32(flags));

@@ -27,6 +27,12 @@ void SleepMillis(int64_t ms) {
 
 static_assert(std::is_same<clockid_t, int>::value, "a clock id is kept as an int");
 
+int64_t PlatformTime::ProcessCpuNs() {
+    timespec ts{};
+    if (clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts) != 0) return 0;
+    return int64_t(ts.tv_sec) * 1000000000 + ts.tv_nsec;
+}
+
 PlatformThreadCpuClock::PlatformThreadCpuClock() {
     clockid_t clock = CLOCK_MONOTONIC;
     if (pthread_getcpuclockid(pthread_self(), &clock) != 0) clock = CLOCK_MONOTONIC;

@@ -11,6 +11,10 @@ int64_t NowMillis();
 // so that no intermediate value overflows, and signals do not cut them short.
 void SleepMillis(int64_t ms);
 
+// The CPU time of every thread of the process (a software renderer draws
+// on threads of its own); 0 when it cannot be read.
+int64_t ProcessCpuNs();
+
 } // namespace PlatformTime
 
 // The CPU time of the thread that made it, readable from any thread (a

@@ -4,6 +4,8 @@
 #include "ZQXFileLoader.h"
 #include "ZQXRef.h"
 #include "ZQXScriptPlace.h"
+#include "ZQXJSEnding.h"
+#include "ZQXURLBound.h"
 
 namespace {
 
@@ -110,6 +112,8 @@ int ZQXGenResLib::ClearScripts() {
 
 ZQXResStub* ZQXGenResLib::LoadRes(const ZQXString& name, ZQXResListener* listener, unsigned long loadFlags,
                                   unsigned long pixelFormat, int version, unsigned long param) {
+    if (ZQXURLBound::Refused(name, "load") || ZQXJSEnding::Refused("load of", name))
+        return Refuse(listener, param);
     ZQXGenResStub* stub = Find(name);
     if (stub) {
         stub->AddListener(listener, param);

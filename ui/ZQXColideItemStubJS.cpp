@@ -11,6 +11,7 @@
 #include "ZQXJSUIItem.h"
 #include "ZQXUIAni.h"
 #include "ZQXUIItem.h"
+#include "ZQXJSEnding.h"
 
 const JSClass ZQXColideItemStub::kClass = ZQXJS_CLASS("UIColide");
 ZQXJS_TRAITS(ZQXColideItemStub,
@@ -23,6 +24,7 @@ typedef ZQXColideItemStub Stub;
 
 bool AddColide(JSContext* cx, unsigned argc, JS::Value* vp) {
     return zqxJSCallWith(cx, argc, vp, [](JSContext* cx, const JS::CallArgs& args) {
+        if (ZQXJSEnding::Refused("UIColide.addColide")) return true;
         auto item = zqxJSNativeArg<ZQXUIItem>(args, 0);
         if (!item) {
             zqxJSReportError(cx, ZQXString("No UIItem for addColide"));

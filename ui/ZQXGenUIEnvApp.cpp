@@ -27,6 +27,7 @@
 #include "ZQXUIAni.h"
 #include "ZQXUIPage.h"
 #include "ZQXUIValue.h"
+#include "ZQXJSEnding.h"
 
 namespace {
 
@@ -35,7 +36,7 @@ const unsigned kGlobalAttrs = JSPROP_ENUMERATE | JSPROP_READONLY | JSPROP_PERMAN
 bool SwitchAppNative(JSContext* cx, unsigned argc, JS::Value* vp) {
     JS::CallArgs args = zqxJSArgs(argc, vp);
     ZQXGenUIEnv* env = ZQXGenUIEnv::Of(cx);
-    if (!env) return true;
+    if (!env || zqxJSArgURLTooLong(cx, args, 0, "switchApp")) return true;
     const ZQXString url = zqxUIText(cx, zqxJSArgValue(args, 0));
     env->SwitchApp(url, zqxJSArgInt(cx, args, 1), zqxJSArgInt(cx, args, 2));
     return true;
@@ -189,8 +190,21 @@ void ZQXGenUIEnv::DrainReleaseItems() {
     }
 }
 
+// An application's end, in one order: first what would call its script
+// later (downloads, event handlers, timers, tweens, collisions), then its
+// natives (pages, items, cookies' jars, scripts, the 3D environment: their
+// "onFree" and other handlers run here), then its runtime. From the first
+// step on, nothing a handler calls registers new work (ZQXJSEnding): it
+// would outlive the runtime it calls back into.
 int ZQXGenUIEnv::FreeApp() {
+    JSContext* const ending = GetJSCX();
+    ZQXJSEnding::Begin(ending);
     iDownloads.Clear();
+    ClearEventHandlers();
+    iTimeouts.Clear();
+    lpAni->ClearAni();
+    lpAni->ClearColide();
+
     ReleaseQDList();
     LockUITree();
     ZQXUIPage* root = lpRootPage;
@@ -204,14 +218,10 @@ int ZQXGenUIEnv::FreeApp() {
     CheckAndBuildQDList();
     DrainReleaseItems();
     UnlockUITree();
-    ClearEventHandlers();
     // The next application sees no half presses of this one: the keys
     // still down stay marked until they come up.
     for (int i = 0; i < iKeysHeldCount; ++i)
         iKeysHeld[i].reach = kKeyNowhere;
-    iTimeouts.Clear();
-    lpAni->ClearAni();
-    lpAni->ClearColide();
     lpEngine->SaveAllLiveDomain();
     lpEngine->ClearAllLiveDomain();
     if (ZQXResLib* lib = lpEngine->GetResLib()) lib->ClearScripts();
@@ -220,7 +230,9 @@ int ZQXGenUIEnv::FreeApp() {
     DrainReleaseItems();
     UnlockUITree();
     Delete3DEnv();
+
     lpEngine->FreeJSEngine();
+    ZQXJSEnding::End(ending); // also where the runtime outlives its application
     ReleaseFonts();
     return 0;
 }
@@ -250,7 +262,7 @@ std::string ZQXGenUIEnv::Asker(const char* call) {
 }
 
 int ZQXGenUIEnv::SwitchApp(const ZQXString& url, int loadArg, int orientation) {
-    if (RefusePage(url, "switchApp")) return -1;
+    if (ZQXJSEnding::Refused("switchApp", url) || RefusePage(url, "switchApp")) return -1;
     sPendingURL = url;
     iPendingArg = loadArg;
     iPendingOrientation = orientation;
@@ -259,6 +271,7 @@ int ZQXGenUIEnv::SwitchApp(const ZQXString& url, int loadArg, int orientation) {
 }
 
 int ZQXGenUIEnv::AppBack() {
+    if (ZQXJSEnding::Refused("appBack")) return -1;
     ZQXApp* app = lpEngine->GetApp();
     // Asked before the history changes: a refused step back leaves it whole.
     const int n = iHistory.Num();

@@ -3,6 +3,7 @@
 #include "ZQXEvHandlers.h"
 #include "ZQXJSBinding.h"
 #include "ZQXJSConvert.h"
+#include "ZQXJSEnding.h"
 #include "ZQXJSUIItem.h"
 #include "ZQXUIValue.h"
 
@@ -43,6 +44,7 @@ ZQXUIAni* ZQXGenUIEnv::AniOf(JSContext* cx) {
 // addEventHandler(type, item, callback [, thisObj])
 bool zqxAddEventHandlerNative(JSContext* cx, unsigned argc, JS::Value* vp) {
     return zqxJSCallWith(cx, argc, vp, [](JSContext* cx, const JS::CallArgs& args) {
+        if (ZQXJSEnding::Refused("addEventHandler")) return true;
         JS::HandleValue cbk = zqxJSArgValue(args, 2);
         if (!cbk.isObject()) {
             JS_ReportErrorASCII(cx, "No Callback!");

@@ -64,7 +64,7 @@ ZQXJS_METHOD(Div, getImageURL) {
 }
 
 ZQXJS_METHOD(Div, setImageURL) {
-    if (!zqxJSArgGiven(args, 0)) return;
+    if (!zqxJSArgGiven(args, 0) || zqxJSArgURLTooLong(cx, args, 0, "setImageURL")) return;
     // null takes the picture away, as the empty URL does (not a file "null").
     self->SetImageURL(zqxJSArgValue(args, 0).isNull() ? ZQXString() : zqxJSArgText(cx, args, 0), static_cast<unsigned long>(zqxJSArgInt(cx, args, 1)),
                       zqxJSArgInt(cx, args, 2));

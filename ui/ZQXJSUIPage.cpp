@@ -36,16 +36,16 @@ ZQXEngine* EngineOf(Page* page) {
 }
 
 // The URL argument resolved as item URLs are.
-bool TargetURL(JSContext* cx, const JS::CallArgs& args, Page* page, ZQXString& url) {
+bool TargetURL(JSContext* cx, const JS::CallArgs& args, Page* page, ZQXString& url, const char* call) {
     ZQXString given;
-    if (!zqxJSArgStringIf(cx, args, 0, given)) return false;
+    if (zqxJSArgURLTooLong(cx, args, 0, call) || !zqxJSArgStringIf(cx, args, 0, given)) return false;
     url = page->GenPageURL(given);
     return true;
 }
 
 ZQXJS_METHOD(Page, openURL) {
     ZQXString url;
-    if (!TargetURL(cx, args, self, url)) return;
+    if (!TargetURL(cx, args, self, url, "openURL")) return;
     const bool check = zqxJSArgTruth(args, 1, true);
     const int version = zqxJSArgInt(cx, args, 2);
     self->LoadPage(url, check ? 0 : 4, version, nullptr, 0);
@@ -53,7 +53,7 @@ ZQXJS_METHOD(Page, openURL) {
 
 ZQXJS_METHOD(Page, postURL) {
     ZQXString url;
-    if (!TargetURL(cx, args, self, url)) return;
+    if (!TargetURL(cx, args, self, url, "postURL")) return;
     std::string bytes;
     JS::RootedObject arr(cx);
     ZQXString text;

@@ -14,6 +14,7 @@
 #include "ZQXRef.h"
 #include "ZQXSGameEnv.h"
 #include "ZQXTextKit.h"
+#include "ZQXLimits.h"
 
 ZQXUI3DLayer* ZQXUI3DLayer::Create(ZQXGenUIEnv* env) {
     return new ZQXUI3DLayer(env);
@@ -21,6 +22,8 @@ ZQXUI3DLayer* ZQXUI3DLayer::Create(ZQXGenUIEnv* env) {
 
 ZQXUI3DLayer::ZQXUI3DLayer(ZQXGenUIEnv* env) : ZQXUIItem(env), iTimeouts(env) {
     lp3DEnv = env->Get3DEnv();
+    iWorldWatch.SetLimitNs(static_cast<int64_t>(
+        ZQXLimits::Number(env->GetEngine(), ZQXLimits::kWorldFrameProperty, ZQXLimits::kWorldFrameSeconds) * 1e9));
     CreateParts();
     env->GetEngine()->AddUpdate(this);
     for (int i = 0; i < kLights; ++i) {

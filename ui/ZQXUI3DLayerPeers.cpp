@@ -3,6 +3,7 @@
 #include "ZQX3DHudItem.h"
 #include "ZQXJSBinding.h"
 #include "ZQXSGameEnv.h"
+#include "ZQXUI3DLayer.h"
 
 namespace {
 
@@ -21,6 +22,13 @@ bool IsHudClass(const JSClass* clasp) {
 } // namespace
 
 ZQX3DHudItem* ZQX3DHudItem::CreateItem(ZQXUI3DLayer* layer, JSContext* cx, JS::HandleObject description) {
+    if (layer && layer->HudItemCount() >= ZQXUI3DLayer::kMostHudItems) {
+        if (cx)
+            zqxJSReportLine(cx, ZQXJSLine::kRefusal,
+                            ZQXString("HUD item refused: the layer holds ") + ZQXString(layer->HudItemCount(), 1) +
+                                ZQXString(" HUD items, the bound"));
+        return nullptr;
+    }
     return gHudMaker ? gHudMaker(layer, cx, description) : nullptr;
 }
 

@@ -20,6 +20,9 @@
 #include "ZQXSGameEnv.h"
 #include "ZQXThread.h"
 #include "ZQXUI3DLayer.h"
+#include "ZQXDebug.h"
+#include "ZQXJSConvert.h"
+#include "ZQXUIPage.h"
 
 namespace {
 
@@ -80,10 +83,11 @@ void ZQXUI3DLayer::SetUPF(int n) {
 }
 
 int ZQXUI3DLayer::Update() {
-    if (iPaused) return 0;
+    if (iPaused || iWorldStopped) return 0;
     ZQXRef<ZQXUI3DLayer> hold = zqxProtect(this); // scripts run from here may drop the layer
     {
         CurrentLayer current(lp3DEnv, this);
+        ZQXWorldWatch::Part part(iWorldWatch, true);
         int64_t now = ZQXDate::NowTime();
         iEnvMapActive = 0;
         int32_t lag = int32_t(now - iLastTime);
@@ -116,9 +120,26 @@ int ZQXUI3DLayer::Update() {
             iLastTime = now;
         }
     }
-    if (!iPaused)
+    CheckWorldTime();
+    if (!iPaused && !iWorldStopped)
         if (JSContext* cx = lpEnv->GetJSCX()) iTimeouts.Update(cx);
     return 0;
+}
+
+void ZQXUI3DLayer::CheckWorldTime() {
+    if (iWorldStopped || !iWorldWatch.Over()) return;
+    iWorldStopped = true;
+    ZQXUIPage* page = GetPage();
+    const ZQXString url = page ? page->GetURL() : ZQXString();
+    ZQX_DPF(1,
+            "%S: the page's 3D world (%d nodes, %d HUD items) took %d ms of the engine's time to update and draw "
+            "one frame, past %d ms: the application is stopped",
+            zqxJSShownText(url), ZQX3DNode::Live(), HudItemCount(), static_cast<int>(iWorldWatch.FrameNs() / 1000000),
+            static_cast<int>(iWorldWatch.LimitNs() / 1000000));
+    if (ZQXApp* app = lpEnv->GetEngine()->GetApp()) {
+        app->Alert(ZQXString("This page's world is too large to draw in time: the game is closed."));
+        app->ExitAfterError();
+    }
 }
 
 void ZQXUI3DLayer::LoadProjection(const int* tm) {
@@ -134,9 +155,11 @@ void ZQXUI3DLayer::LoadProjection(const int* tm) {
 }
 
 int ZQXUI3DLayer::Paint(ZQXCanvas* canvas, ZQXPoint&) {
+    if (iWorldStopped) return 0;
     ZQXRef<ZQXUI3DLayer> hold = zqxProtect(this); // HUD items and scene code may drop the layer
     {
         CurrentLayer current(lp3DEnv, this);
+        ZQXWorldWatch::Part part(iWorldWatch, false);
         // The 2D canvas binds its own textures between two paints.
         if (lp3DEnv) lp3DEnv->MarkTextureUnknown();
         ZQXPoint origin(0, 0);
@@ -148,7 +171,11 @@ int ZQXUI3DLayer::Paint(ZQXCanvas* canvas, ZQXPoint&) {
             ZQXGL::Viewport(origin.x, lpEnv->iScreenSize.h - origin.y - iSize.h, iSize.w, iSize.h);
         PaintScene();
         PaintHud();
+        // Drawn before the time is read: a software renderer draws on its
+        // own threads, after the calls that asked for it return.
+        ZQXGL::Finish();
     }
+    CheckWorldTime();
     // Items drawn after the layer go through the 2D canvas, whose viewport,
     // projection and cached state the scene has changed.
     if (auto* gl = dynamic_cast<ZQXEGLCanvas*>(canvas)) gl->RestoreDraw();
@@ -208,7 +235,10 @@ void ZQXUI3DLayer::PaintScene() {
         holds.clear(); // capacity kept
         for (int i = 0; i < nodes.Num(); ++i)
             holds.push_back(zqxProtect(nodes[i]));
+        int drawn = 0;
         for (auto& node : holds) {
+            // A frame past its bound draws no more: its application is stopped.
+            if ((++drawn & 63) == 0 && iWorldWatch.Over()) break;
             if (!node) continue; // already being freed
             node->Transform(0);
             node->Render(this);
@@ -245,7 +275,9 @@ void ZQXUI3DLayer::PaintHud() {
     // under the orthographic projection a piece may join an earlier run
     // that nothing overlapping it follows.
     ZQXGLBatch::Scope batch(lp3DEnv, lpHudCamera == nullptr);
+    int drawn = 0;
     for (ZQX3DHudItem* item = lpHudHead; item; item = lpHudNext) {
+        if ((++drawn & 15) == 0 && iWorldWatch.Over()) break; // the frame is past its bound
         lpHudNext = item->lpNextItem;
         ZQXRef<ZQX3DHudItem> itemHold = zqxProtect(item); // its handlers may remove it from the HUD list
         ZQXGL::Color4x(kOne, kOne, kOne, kOne);

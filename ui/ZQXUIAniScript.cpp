@@ -4,6 +4,7 @@
 #include "ZQXJSConvert.h"
 #include "ZQXJSUIItem.h"
 #include "ZQXUIAni.h"
+#include "ZQXJSEnding.h"
 
 namespace {
 
@@ -24,6 +25,7 @@ ZQXUIItem* ItemArg(JSContext* cx, const JS::CallArgs& args) {
 
 bool StartAni(JSContext* cx, unsigned argc, JS::Value* vp) {
     JS::CallArgs args = zqxJSArgs(argc, vp);
+    if (ZQXJSEnding::Refused("startAni")) return true;
     ZQXUIItem* item = ItemArg(cx, args);
     ZQXUIAni* ani = ZQXGenUIEnv::AniOf(cx);
     if (!item || !ani) return true;
@@ -42,6 +44,7 @@ bool StartAni(JSContext* cx, unsigned argc, JS::Value* vp) {
 
 bool StartMove(JSContext* cx, unsigned argc, JS::Value* vp) {
     JS::CallArgs args = zqxJSArgs(argc, vp);
+    if (ZQXJSEnding::Refused("startMove")) return true;
     ZQXUIItem* item = ItemArg(cx, args);
     ZQXUIAni* ani = ZQXGenUIEnv::AniOf(cx);
     if (!item || !ani) return true;

@@ -9,6 +9,7 @@
 #include "ZQXGenEngine.h"
 #include "ZQXHttpHub.h"
 #include "ZQXJSBinding.h"
+#include "ZQXJSEnding.h"
 #include "ZQXJSError.h"
 #include "ZQXJSErrorLog.h"
 #include "ZQXJSJobQueue.h"
@@ -153,6 +154,7 @@ void ZQXGenScriptHost::DestroyRuntime() {
     JS::LeaveRealm(lpCX, lpOldRealm);
     lpOldRealm = nullptr;
     ZQXJSJobQueue::Remove(lpCX);
+    ZQXJSEnding::End(lpCX);
     zqxJSEndErrorLog(lpCX);
     JS_DestroyContext(lpCX);
     lpCX = nullptr;

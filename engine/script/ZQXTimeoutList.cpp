@@ -8,6 +8,7 @@
 #include "ZQXDate.h"
 #include "ZQXJSBinding.h"
 #include "ZQXJSConvert.h"
+#include "ZQXJSEnding.h"
 #include "ZQXShellText.h"
 #include "ZQXJSTimeouts.h"
 #include "ZQXJSWatchdog.h"
@@ -37,6 +38,9 @@ void ZQXTimeoutList::Untrace() {
 
 int ZQXTimeoutList::Add(JSContext* cx, int kind, int count, int32_t passes, JS::HandleValue callback,
                         JS::HandleObject thisObj) {
+    static const char* const kKindCalls[] = {"setTimeout", "setFrameout", "setInterval"}; // by kind;
+    if (ZQXJSEnding::Refused(kKindCalls[kind >= 0 && kind < 3 ? kind : 0]))
+        return 0;
     if (Pending() >= kMaxTimers) {
         if (!iRefusalLogged) {
             iRefusalLogged = 1;

@@ -16,6 +16,7 @@
 #include "ZQXResLib.h"
 #include "ZQXUIEnv.h"
 #include "ZQXWritableFolders.h"
+#include "ZQXJSEnding.h"
 
 namespace {
 
@@ -31,7 +32,7 @@ bool ReadStrings(JSContext* cx, JS::HandleValue v, ZQXStrings& out) {
     if (!v.isObject() || !JS::IsArrayObject(cx, v, &isArray) || !isArray) return true;
     JS::RootedObject array(cx, &v.toObject());
     return zqxJSReadListed(cx, array, "download list", [&](JS::HandleValue item) {
-        if (item.isString()) out.AddItem(zqxJSText(cx, item));
+        if (item.isString() && !zqxJSURLTooLong(cx, item, "System.download")) out.AddItem(zqxJSText(cx, item));
     });
 }
 
@@ -77,6 +78,7 @@ bool ZQXJSSystem::download(JSContext* cx, unsigned argc, JS::Value* vp) {
         ZQXEngine* engine = zqxJSEngine(cx);
         // Null, not undefined, whatever stops it: the answer scripts test for.
         if (!zqxJSThis<ZQXSystem>(cx, args, kSystemClass) || !engine || args.length() < 1) return true;
+        if (ZQXJSEnding::Refused("System.download")) return true;
         ZQXStrings urls, targets;
         if (!ReadStrings(cx, zqxJSArgValue(args, 0), urls)) return false;
         if (urls.Num() == 0) return true;
@@ -117,7 +119,7 @@ bool ZQXJSSystem::lockRes(JSContext* cx, unsigned argc, JS::Value* vp) {
     JS::CallArgs args = zqxJSArgs(argc, vp);
     ZQXEngine* engine = zqxJSEngine(cx);
     ZQXResLib* res = engine ? engine->GetResLib() : nullptr;
-    if (!res || args.length() < 1) return true;
+    if (!res || args.length() < 1 || zqxJSArgURLTooLong(cx, args, 0, "System.lockRes")) return true;
     int abc[3] = {0, 0, 0};
     for (unsigned i = 1; i < 4; ++i)
         abc[i - 1] = zqxJSArgScriptInt(cx, args, i, 0);

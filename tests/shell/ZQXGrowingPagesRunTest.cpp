@@ -131,7 +131,9 @@ const GrowthCase kGrowthCases[] = {
      "var p = new MetaPost(); for (var i = 0; i < 1500; ++i) p.setRequestHeader(N[i], T);"},
     {"TextItems", "for (var i = 0; i < 1500; ++i) { var t = createItemByType('text'); UIBody.appendChild(t); "
                   "t.setText(T); }"},
-    {"DownloadNames", "var names = []; for (var i = 0; i < 600; ++i) names.push(T); System.download(names);"},
+    // Names at the URL bound (a longer one is refused unread).
+    {"DownloadNames", "var U = T.substr(0, 65536), names = []; for (var i = 0; i < 20000; ++i) names.push(U); "
+                      "System.download(names);"},
 };
 
 class MemoryGrowth : public GrowingPages, public ::testing::WithParamInterface<GrowthCase> {};

@@ -37,7 +37,7 @@ const Flood kFloods[] = {
     {"NodesOnOneResource",
      "var nodes = [];\n"
      "for (var i = 0; i < 250000; ++i) nodes.push(ZQX3DNode.createByCSS({}));\n"
-     "cleanup = function () { for (var i = 0; i < nodes.length; ++i) nodes[i].release(); nodes = []; };\n"
+     "cleanup = function () { for (var i = 0; i < nodes.length; ++i) if (nodes[i]) nodes[i].release(); nodes = []; };\n"
      "DBOut('flooded ' + i);",
      "flooded 250000", ""},
     // Each division asks for a picture of its own; past the library's bound
@@ -81,7 +81,7 @@ const Flood kFloods[] = {
      "var w = UIBody.getElementById('world'), nodes = [];\n"
      "for (var i = 0; i < 250000; ++i) { var n = ZQX3DNode.createByCSS({}); w.addNode(n); nodes.push(n); }\n"
      "for (var i = 0; i < nodes.length; i += 2) w.removeNode(nodes[i]);\n"
-     "cleanup = function () { for (var i = 0; i < nodes.length; ++i) nodes[i].release(); nodes = []; };\n"
+     "cleanup = function () { for (var i = 0; i < nodes.length; ++i) if (nodes[i]) nodes[i].release(); nodes = []; };\n"
      "DBOut('flooded ' + i);",
      "flooded 250000", ""},
     // Before: each handler added was looked for among the list's records

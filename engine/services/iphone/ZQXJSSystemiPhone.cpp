@@ -11,6 +11,7 @@
 #include "ZQXJSConvert.h"
 #include "ZQXJSDataChannel.h"
 #include "ZQXJSSystem.h"
+#include "ZQXJSEnding.h"
 
 namespace {
 
@@ -79,6 +80,7 @@ bool ZQXJSSystem::getContacts(JSContext* cx, unsigned argc, JS::Value* vp) {
 
 bool ZQXJSSystem::createDataChannel(JSContext* cx, unsigned argc, JS::Value* vp) {
     JS::CallArgs args = zqxJSArgs(argc, vp);
+    if (ZQXJSEnding::Refused("System.createDataChannel")) return true;
     if (JSObject* obj = ZQXJSDataChannel::NewObject(cx)) args.rval().setObject(*obj);
     return true;
 }
