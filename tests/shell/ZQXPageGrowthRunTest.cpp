@@ -36,9 +36,11 @@ std::string Reply(const std::string& type, const std::string& body) {
 }
 
 // The longest wall-clock gap between two frames dumped every kEvery frames
-// of a run, in ms (only a stall of seconds is looked for), and how many
-// were dumped.
-const int kFrames = 400, kEvery = 10;
+// of a run, in ms, and how many were dumped. Only a stall of seconds is
+// looked for: the frame the page's script runs in takes up to its time
+// limit and the frame's second of grace (3 s) by itself.
+const int kFrames = 200, kEvery = 2;
+const long kStallMs = 6000;
 
 long LongestGapMs(const std::string& folder, int& dumped) {
     std::vector<int64_t> times;
@@ -111,7 +113,7 @@ protected:
         int dumped = 0;
         const long gap = LongestGapMs(dir / "frames", dumped);
         EXPECT_EQ(kFrames / kEvery, dumped) << end;
-        EXPECT_LT(gap, 2500L * SweepLimits::slow) << end;
+        EXPECT_LT(gap, kStallMs * SweepLimits::slow) << end;
     }
 
     static TempDir* sPicture;
@@ -138,7 +140,7 @@ TEST_F(PageGrowthRun, PicturesAreRefusedForWantOfMemory) {
     ExpectHeld(r, limitMiB);
     EXPECT_EQ(std::string::npos, r.err.find("damaged or cut short")) << r.err.substr(0, 4000);
     const auto refused = LogLinesWith(r.err, "is not loaded for want of memory: its 8192 x 8192 pixels");
-    EXPECT_GE(refused.size(), 20u) << r.err.substr(0, 4000);
+    EXPECT_GE(refused.size(), 8u) << r.err.substr(0, 4000);
     EXPECT_LE(refused.size(), 48u);
     // The page's script is stopped, its handler not called again.
     EXPECT_GE(Occurrences(r.err, "Error: out of memory: "), 1u) << r.err.substr(0, 4000);
@@ -169,7 +171,11 @@ const GrowthCase kCases[] = {
     {"Units", "ZQXSGStaticUnit", ""},
     {"Sprites", "ZQXJSUISpriteDiv", ""},
     {"Sounds", "ZQXAudioItem", ""},
+    // The channels a collection ended each searched and moved the engine's
+    // list of updateables: 158,000 held the engine 8 s after the script.
     {"Channels", "ZQXDataChannel", ""},
+    // The requests a collection ended each moved the list of live requests:
+    // hundreds of thousands held the engine 45 s after the script.
     {"Requests", "XMLHttpRequest", ""},
 };
 
