@@ -112,7 +112,8 @@ bool Admit(const char* key, int64_t count, size_t size) {
 }
 
 void Refused(const char* key, int64_t count, size_t size) {
-    Refuse(count > 0 && size > 0 && uint64_t(count) <= uint64_t(INT64_MAX) / size ? count * int64_t(size) : INT64_MAX);
+    Refuse(count > 0 && size > 0 && uint64_t(count) <= uint64_t(INT64_MAX) / size ? count * int64_t(size)
+                                                                                  : INT64_MAX);
     if (!ZQXNesting::FirstLine((std::string("memory ") + key).c_str())) return;
     ZQX_DPF(kLogChannel,
             "%s: %lld records of %lld bytes cannot be had within the memory limit (%lld MiB): refused%s", key,

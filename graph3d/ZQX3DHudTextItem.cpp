@@ -268,7 +268,8 @@ int ZQX3DHudTextItem::Paint() {
             iFont.iStyle = seg.iStyle;
             iFont.iFace = seg.iFace;
             const unsigned short* text = *seg.sText;
-            for (int i = piece.iStart; i < piece.iStart + piece.iCount && !bStarved; ++i) DrawOneChar(text[i]);
+            for (int i = piece.iStart; i < piece.iStart + piece.iCount && !bStarved; ++i)
+                DrawOneChar(text[i]);
         }
         if (gp.iEnd == kEndWrap || gp.iEnd == kEndFeed) {
             iCursorX = 0;

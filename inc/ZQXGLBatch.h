@@ -64,7 +64,8 @@ public:
     // caller would have loaded for it, so that a piece needs no matrix call
     // of its own (particles, each at its own place). False, with nothing
     // queued, when a new run would not fit the memory budget.
-    bool QuadAt(const GLfloat* m, const State& state, const GLfixed* v, const GLfixed* t, const GLfixed* colour);
+    bool QuadAt(const GLfloat* m, const State& state, const GLfixed* v, const GLfixed* t,
+                const GLfixed* colour);
     // Queues the triangles of a mesh: n points (x, y, z each, 16.16), their
     // texture coordinates (u, v each; null for untextured), count indices
     // into them, every point in colour (r, g, b, a, 16.16), taken through

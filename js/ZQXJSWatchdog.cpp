@@ -178,9 +178,10 @@ bool ZQXJSWatchdog::RefusalUnseen() const {
 // run going, a run that starts later is due no earlier than one limit on:
 // a start never has to wake a timed sleep, and frames of short runs cost
 // one look a limit, or a quarter second (kIdleLookNs) when that is shorter,
-// so that a long run is asked to look at memory soon. No sleep is shorter than the slack (a quarter of the
-// limit, at most 50 ms), so an overdue run ends at most that late and a
-// held-up engine thread is not looked at in a spin. After a sleep with no
+// so that a long run is asked to look at memory soon. No sleep is shorter
+// than the slack (a quarter of the limit, at most 50 ms), so an overdue run
+// ends at most that late and a held-up engine thread is not looked at in a
+// spin. After a sleep with no
 // run it sleeps until one starts (Enter) or a quit signal comes.
 void ZQXJSWatchdog::Watch() {
     const double slackMs = std::clamp(iLimits.timeSeconds * 250.0, 1.0, 50.0);
@@ -220,7 +221,8 @@ void ZQXJSWatchdog::Watch() {
             }
             // A quit signal cuts it short. While a run goes on, its native
             // calls are asked to look at memory every millisecond.
-            const auto until = std::chrono::steady_clock::now() + std::chrono::nanoseconds(std::max(sleepNs, slackNs));
+            const auto until =
+                std::chrono::steady_clock::now() + std::chrono::nanoseconds(std::max(sleepNs, slackNs));
             const auto woken = [this, stopAsked] { return iQuit.load() || Stopping() != stopAsked; };
             while (!woken()) {
                 const bool pulse = iDepth.load() > 0;
@@ -295,10 +297,11 @@ bool ZQXJSWatchdog::OnInterrupt() {
         // What the page caused outside its script (a picture decoded in a
         // frame) was refused: its script is stopped as if it had taken it.
         iSeenRefusals.store(ZQXMemBudget::Refusals());
-        std::snprintf(message, sizeof message,
-                      "out of memory: %lld MiB more were refused within the limit of %lld MiB (%lld MiB held)",
-                      static_cast<long long>(std::min<int64_t>(ZQXMemBudget::LastRefusedBytes(), INT64_MAX >> 1) >> 20),
-                      static_cast<long long>(iLimits.memoryBytes >> 20), static_cast<long long>(HeldBytes() >> 20));
+        std::snprintf(
+            message, sizeof message,
+            "out of memory: %lld MiB more were refused within the limit of %lld MiB (%lld MiB held)",
+            static_cast<long long>(std::min<int64_t>(ZQXMemBudget::LastRefusedBytes(), INT64_MAX >> 1) >> 20),
+            static_cast<long long>(iLimits.memoryBytes >> 20), static_cast<long long>(HeldBytes() >> 20));
         iCollect = true;
     } else if (OverMemory()) {
         iSeenRefusals.store(ZQXMemBudget::Refusals());

@@ -29,7 +29,8 @@ bool AllocatePixels(int w, int h, const Limits& limits, Picture& out, bool& tooL
         return false;
     }
     const int64_t bytes = int64_t(w) * int64_t(h) * 4;
-    if (!limits.admit || limits.admit(w, h)) out.pixels = static_cast<unsigned char*>(std::calloc(size_t(bytes), 1));
+    if (!limits.admit || limits.admit(w, h))
+        out.pixels = static_cast<unsigned char*>(std::calloc(size_t(bytes), 1));
     if (!out.pixels) {
         out.refusedWidth = w;
         out.refusedHeight = h;
@@ -67,8 +68,8 @@ bool Decode(const unsigned char* data, size_t size, const Limits& limits, Pictur
         return false;
     }
     if (why)
-        *why = decoded ? Failure::kNone
-               : tooLarge ? Failure::kTooLarge
+        *why = decoded                ? Failure::kNone
+               : tooLarge             ? Failure::kTooLarge
                : out.refusedWidth > 0 ? Failure::kNoMemory
                                       : Failure::kDamaged;
     return decoded;

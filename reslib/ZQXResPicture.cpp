@@ -79,7 +79,9 @@ void LogRefusal(const char* what, const ZQXString& name, ZQXStream* data) {
     int w = 0, h = 0;
     const char* why = Refusal(data, &w, &h);
     if (why == kNoMemory) {
-        ZQX_DPF(1, "%s %S is not loaded for want of memory: its %d x %d pixels do not fit the memory limit of %lld MiB",
+        ZQX_DPF(1,
+                "%s %S is not loaded for want of memory: its %d x %d pixels do not fit the memory limit of "
+                "%lld MiB",
                 what, name, w, h, static_cast<long long>(ZQXMemBudget::Limit() >> 20));
         return;
     }

@@ -278,7 +278,8 @@ TEST(PictureDecoder, PixelsPastTheMemoryBudgetAreRefusedFromTheHeader) {
     fixtures::GifFrame f;
     f.width = 1, f.height = 1, f.indices = {0};
     std::string gif = fixtures::EncodeGif(1, 1, {{0, 0, 0}, {1, 1, 1}}, {f});
-    gif[6] = char(8000 & 0xFF), gif[7] = char(8000 >> 8), gif[8] = char(8000 & 0xFF), gif[9] = char(8000 >> 8);
+    gif[6] = char(8000 & 0xFF), gif[7] = char(8000 >> 8), gif[8] = char(8000 & 0xFF),
+    gif[9] = char(8000 >> 8);
     const struct {
         const char* name;
         std::string data;

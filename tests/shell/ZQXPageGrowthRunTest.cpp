@@ -65,7 +65,8 @@ protected:
         std::string error;
         const std::vector<uint8_t> pixels(size_t(kSide) * kSide * 4, 0);
         sPicture = new TempDir;
-        ASSERT_EQ(0, PlatformImageWriter::WritePng(*sPicture / "big.png", kSide, kSide, pixels, &error)) << error;
+        ASSERT_EQ(0, PlatformImageWriter::WritePng(*sPicture / "big.png", kSide, kSide, pixels, &error))
+            << error;
     }
     static void TearDownTestSuite() {
         delete sPicture;
@@ -77,10 +78,12 @@ protected:
             const size_t at = request.find(' ') + 1;
             const std::string path = request.substr(at, request.find(' ', at) - at);
             std::lock_guard<std::mutex> hold(lock);
-            if (path == "/page.html") return ScriptedServer::Script{ScriptedServer::Send(Reply("text/html", page))};
-            if (path.rfind("/big.png", 0) == 0) return ScriptedServer::Script{ScriptedServer::Send(Reply("image/png", png))};
-            return ScriptedServer::Script{
-                ScriptedServer::Send("HTTP/1.1 404 Not Found\r\nContent-Length: 0\r\nConnection: close\r\n\r\n")};
+            if (path == "/page.html")
+                return ScriptedServer::Script{ScriptedServer::Send(Reply("text/html", page))};
+            if (path.rfind("/big.png", 0) == 0)
+                return ScriptedServer::Script{ScriptedServer::Send(Reply("image/png", png))};
+            return ScriptedServer::Script{ScriptedServer::Send(
+                "HTTP/1.1 404 Not Found\r\nContent-Length: 0\r\nConnection: close\r\n\r\n")};
         });
         setenv("ZQX_PUBLIC_TEST_PORTS", std::to_string(site.Port()).c_str(), 1);
     }
@@ -132,7 +135,8 @@ TempDir* PageGrowthRun::sPicture = nullptr;
 TEST_F(PageGrowthRun, PicturesAreRefusedForWantOfMemory) {
     std::string items;
     for (int i = 0; i < 48; ++i)
-        items += std::string(i ? ", " : "") + "{type: 'div', w: 8, h: 8, image: 'big.png?" + std::to_string(i) + "'}";
+        items += std::string(i ? ", " : "") + "{type: 'div', w: 8, h: 8, image: 'big.png?" +
+                 std::to_string(i) + "'}";
     // Room for one picture: it is decoded, the others refused.
     const int limitMiB = kLimitMiB * 2;
     Result r = Run(limitMiB, "{ body: { w: '100%', h: '100%', items: [" + items + "] } }",
@@ -191,7 +195,8 @@ TEST_P(PageGrowth, HoldsTheLimitAfterTheScript) {
                        c.maker +
                        "') make = MAKERS[i][1];\n"
                        "setTimeout(0, function () { var c = place(); for (;;) { var o = make(c); " +
-                       c.then + " ++made; } });\n"
+                       c.then +
+                       " ++made; } });\n"
                        "setTimeout(0, function () { DBOut('made ' + made); });\n",
                    c.frames ? kFrames : 8);
     ExpectHeld(r, kLimitMiB, c.frames);
