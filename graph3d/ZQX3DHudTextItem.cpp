@@ -2,6 +2,7 @@
 
 #include <GLES/gl.h>
 
+#include <algorithm>
 #include <climits>
 
 #include "ZQX3DEnv.h"
@@ -21,6 +22,13 @@ namespace {
 constexpr int kFarthest = 16384 << 16;
 
 // Free space of extent - used before (1) or after (2) the content.
+// Pixels as 16.16, held to half the farthest a glyph is drawn: a line of
+// thousands of glyphs is wider than 16.16 holds, and a cursor short of the
+// farthest moved by this much still is.
+int Fixed(int px) {
+    return std::clamp(px, -(kFarthest >> 17), kFarthest >> 17) << 16;
+}
+
 int AlignOffset(int align, int extent, int used) {
     return align == 1 ? (extent - used) >> 1 : align == 2 ? extent - used : 0;
 }
@@ -252,14 +260,14 @@ int ZQX3DHudTextItem::Paint() {
     bStarved = false;
     ZQXGL::PushMatrix();
     const int x0 = zqxHudOrigin(iAnchorH, iW);
-    const int y0 = zqxHudOrigin(iAnchorV, iH) + AlignOffset(iAlignV, iH, iTextH << 16);
+    const int y0 = zqxHudOrigin(iAnchorV, iH) + AlignOffset(iAlignV, iH, Fixed(iTextH));
     ZQXGL::Translatex(x0, y0, 0);
     // The item's alpha (not a segment's) under the fades being drawn.
     const int alpha = zqxHudAlpha(dwColor, lpEnv->iHudAlpha);
     for (int g = 0; g < iLineGps.Num() && iCursorY <= kFarthest && !bStarved; ++g) {
         const ZQX3DTextLineGp& gp = iLineGps[g];
         ZQXGL::PushMatrix();
-        ZQXGL::Translatex(AlignOffset(iAlignH, iW, gp.iW << 16), 0, 0);
+        ZQXGL::Translatex(AlignOffset(iAlignH, iW, Fixed(gp.iW)), 0, 0);
         for (int k = 0; k < gp.iLines.Num(); ++k) {
             const ZQX3DTextLine& piece = iLines[gp.iLines[k]];
             const ZQX3DTextSeg& seg = iSegs[piece.iSeg];
@@ -273,7 +281,7 @@ int ZQX3DHudTextItem::Paint() {
         }
         if (gp.iEnd == kEndWrap || gp.iEnd == kEndFeed) {
             iCursorX = 0;
-            iCursorY += iLineH + ((iLSpace + (gp.iEnd == kEndFeed ? iPSpace : 0)) << 16);
+            iCursorY += iLineH + Fixed(iLSpace + (gp.iEnd == kEndFeed ? iPSpace : 0));
         }
         iLineW = iLineH = 0;
         ZQXGL::PopMatrix();
