@@ -10,7 +10,12 @@
 
 namespace ZQXMemBudget {
 
+std::atomic<bool> gLookDue{false};
+
 namespace {
+
+std::atomic<unsigned> gRefusals{0};
+std::atomic<int64_t> gLastRefused{0};
 
 std::atomic<int64_t> gLimit{int64_t(1) << 30};
 // The key of the last refusal Room logged on this thread.
@@ -80,6 +85,24 @@ bool Room(const char* key, int count, int max) {
     return false;
 }
 
+bool Fits(int64_t bytes) {
+    return bytes >= 0 && bytes <= Limit() && HeldBytes() + bytes <= Limit();
+}
+
+void Refuse(int64_t bytes) {
+    gLastRefused.store(bytes);
+    gRefusals.fetch_add(1);
+    RaiseLook();
+}
+
+unsigned Refusals() {
+    return gRefusals.load();
+}
+
+int64_t LastRefusedBytes() {
+    return gLastRefused.load();
+}
+
 bool Admit(const char* key, int64_t count, size_t size) {
     const int64_t limit = Limit();
     const bool fits = count >= 0 && size > 0 && uint64_t(count) <= uint64_t(limit) / size &&
@@ -89,6 +112,8 @@ bool Admit(const char* key, int64_t count, size_t size) {
 }
 
 void Refused(const char* key, int64_t count, size_t size) {
+    Refuse(count > 0 && size > 0 && uint64_t(count) <= uint64_t(INT64_MAX) / size ? count * int64_t(size)
+                                                                                  : INT64_MAX);
     if (!ZQXNesting::FirstLine((std::string("memory ") + key).c_str())) return;
     ZQX_DPF(kLogChannel,
             "%s: %lld records of %lld bytes cannot be had within the memory limit (%lld MiB): refused%s", key,

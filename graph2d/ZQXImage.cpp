@@ -1,7 +1,15 @@
 #include "ZQXImage.h"
 
+#include "ZQXMemBudget.h"
 #include "ZQXStream.h"
 #include "ZQXString.h"
+
+bool ZQXImage::AdmitPixels(int w, int h) {
+    const int64_t bytes = int64_t(w) * int64_t(h) * kDecodedBytesPerPixel;
+    if (w > 0 && h > 0 && ZQXMemBudget::Fits(bytes)) return true;
+    ZQXMemBudget::Refuse(bytes);
+    return false;
+}
 
 ZQXString ZQXImage::ToString() const {
     return ZQXString("Image");

@@ -34,7 +34,7 @@ int ZQXRawImage::LoadFmStream(ZQXStream* stream, PIXELFORMAT fmt) {
     unsigned char* bytes = ReadAll(stream, size);
     if (!bytes) return -1;
     PlatformImageDecoder::Picture picture;
-    PlatformImageDecoder::Limits limits{kMaxImageSide, kMaxImageBytes};
+    const PlatformImageDecoder::Limits limits{kMaxImageSide, kMaxImageBytes, AdmitPixels};
     bool decoded = PlatformImageDecoder::Decode(bytes, size_t(size), limits, picture);
     ZQXMem::Free(bytes);
     if (!decoded) return -1;

@@ -212,6 +212,9 @@ bool ZQX3DHudTextItem::QueueGlyph(const int* vtx) {
     const int u = page.iU, v = page.iV, u1 = u + page.iDU, v1 = v + page.iDV;
     const int tex[8] = {u, v, u1, v, u1, v1, u, v1};
     if (lpGlyphBatch->Quad({page.iTexture, nullptr, -1}, vtx, tex, ZQXGL::CurrentColour())) return true;
+    // Drawn one by one, thousands of texts a page made would hold the
+    // frame and the driver's memory instead.
+    if (lpGlyphBatch->Refused()) return bStarved = true;
     lpGlyphBatch = nullptr;
     ArrayState();
     return false;
@@ -256,13 +259,14 @@ int ZQX3DHudTextItem::Paint() {
     lpGlyphBatch = lpFontLib ? ZQXGLBatch::For(lpEnv) : nullptr;
     if (!lpGlyphBatch) ArrayState();
     iCursorX = iCursorY = iLineW = iLineH = iDrawn = 0;
+    bStarved = false;
     ZQXGL::PushMatrix();
     const int x0 = zqxHudOrigin(iAnchorH, iW);
     const int y0 = zqxHudOrigin(iAnchorV, iH) + AlignOffset(iAlignV, iH, PixelsToFixed(iTextH));
     ZQXGL::Translatex(x0, y0, 0);
     // The item's alpha (not a segment's) under the fades being drawn.
     const int alpha = zqxHudAlpha(dwColor, lpEnv->iHudAlpha);
-    for (int g = 0; g < iLineGps.Num() && iCursorY <= kFarthest; ++g) {
+    for (int g = 0; g < iLineGps.Num() && iCursorY <= kFarthest && !bStarved; ++g) {
         const ZQX3DTextLineGp& gp = iLineGps[g];
         ZQXGL::PushMatrix();
         ZQXGL::Translatex(AlignOffset(iAlignH, iW, PixelsToFixed(gp.iW)), 0, 0);
@@ -274,11 +278,12 @@ int ZQX3DHudTextItem::Paint() {
             iFont.iStyle = seg.iStyle;
             iFont.iFace = seg.iFace;
             const unsigned short* text = *seg.sText;
-            for (int i = piece.iStart; i < piece.iStart + piece.iCount; ++i) DrawOneChar(text[i]);
+            for (int i = piece.iStart; i < piece.iStart + piece.iCount && !bStarved; ++i)
+                DrawOneChar(text[i]);
         }
         if (gp.iEnd == kEndWrap || gp.iEnd == kEndFeed) {
             iCursorX = 0;
-            iCursorY += iLineH + ((iLSpace + (gp.iEnd == kEndFeed ? iPSpace : 0)) << 16);
+            iCursorY += iLineH + PixelsToFixed(iLSpace + (gp.iEnd == kEndFeed ? iPSpace : 0));
         }
         iLineW = iLineH = 0;
         ZQXGL::PopMatrix();

@@ -108,10 +108,11 @@ void ZQX3DParticleSys::DrawFlat(ZQX3DParticle* p, ZQX3DSpriteType* t, const ZQXF
         const GLfixed corners[12] = {s, na, 0, s, a, 0, ns, a, 0, ns, na, 0};
         const GLfixed cornerCoords[8] = {u1, v1, u1, c.v, c.u, c.v, c.u, v1};
         const GLfixed colour[4] = {kParticleDrawOne, kParticleDrawOne, kParticleDrawOne, alpha};
-        batch->QuadAt(m, state, corners, cornerCoords, colour);
-        ZQXGL::Color4x(kParticleDrawOne, kParticleDrawOne, kParticleDrawOne,
-                       kParticleDrawOne); // what a particle leaves, drawn or queued
-        return;
+        if (batch->QuadAt(m, state, corners, cornerCoords, colour)) {
+            ZQXGL::Color4x(kParticleDrawOne, kParticleDrawOne, kParticleDrawOne,
+                           kParticleDrawOne); // what a particle leaves, drawn or queued
+            return;
+        }
     }
     ZQXGL::PushMatrix();
     ZQXGL::LoadIdentity();

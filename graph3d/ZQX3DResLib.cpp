@@ -31,10 +31,8 @@ int ZQX3DResStub::OnFileLoad(ZQXFileLoaderStub* request, ZQXStream* data) {
     if (picture == ZQXResPicture::kPNG || picture == ZQXResPicture::kJPEG) {
         const bool wide = picture == ZQXResPicture::kPNG && sName.GetFileNameNoExt().EndWith(ZQXString("_32"));
         ZQX3DTex* tex = ZQX3DTex::Create();
-        if (tex->LoadFmStream(data, wide ? ZQXImage::RGBA8888 : ZQXImage::PIXELFORMAT_AUTO) != 0) {
-            const char* why = ZQXResPicture::Refusal(data);
-            ZQX_DPF(1, "Texture %S cannot be decoded: %s", sName, why ? why : "the texture refused it");
-        }
+        if (tex->LoadFmStream(data, wide ? ZQXImage::RGBA8888 : ZQXImage::PIXELFORMAT_AUTO) != 0)
+            ZQXResPicture::LogRefusal("Texture", sName, data);
         // The upload left the new texture bound behind the environment's cache.
         if (env) env->MarkTextureUnknown();
         SetRes(tex);

@@ -6,12 +6,18 @@
 #include "ZQX3DEnv.h"
 #include "ZQX3DTex.h"
 #include "ZQXGL.h"
+#include "ZQXMemBudget.h"
 
 ZQXGLBatch* ZQXGLBatch::lpOpen = nullptr;
 
 namespace {
 
 constexpr GLfixed kGLBatchOne = 65536;
+// Runs a pass may always hold, and what a full run holds at most: 65,535
+// points' coordinates, texture coordinates and colours, their indices and
+// boxes, with the arrays' room to grow.
+constexpr size_t kFreeRuns = 4;
+constexpr int64_t kRunBytes = int64_t(6) << 20;
 
 // One batch per nesting depth of open passes, kept with its storage.
 std::vector<std::unique_ptr<ZQXGLBatch>>& Pool() {
@@ -102,7 +108,14 @@ ZQXGLBatch::Run* ZQXGLBatch::RunFor(const Key& key, const Rect* rects, int count
         }
         if (overlaps) break; // it must draw after this run
     }
-    if (iUsed == iRuns.size()) iRuns.emplace_back();
+    if (iUsed == iRuns.size()) {
+        if (iRuns.size() >= kFreeRuns && !ZQXMemBudget::Fits(kRunBytes)) {
+            ZQXMemBudget::Refuse(kRunBytes);
+            bRefused = true;
+            return nullptr;
+        }
+        iRuns.emplace_back();
+    }
     Run& run = iRuns[iUsed++];
     run.iKey = key;
     run.iPieces = 0;
@@ -153,22 +166,22 @@ ZQXGLBatch::Key ZQXGLBatch::TrianglesKey(const State& state, bool textured) {
 
 bool ZQXGLBatch::Quad(const State& state, const GLfixed* v, const GLfixed* t, const GLfixed* colour) {
     GLfloat m[16];
-    if (!ModelView(m)) return false;
-    QuadAt(m, state, v, t, colour);
-    return true;
+    return ModelView(m) && QuadAt(m, state, v, t, colour);
 }
 
-void ZQXGLBatch::QuadAt(const GLfloat* m, const State& state, const GLfixed* v, const GLfixed* t,
+bool ZQXGLBatch::QuadAt(const GLfloat* m, const State& state, const GLfixed* v, const GLfixed* t,
                         const GLfixed* colour) {
     const Key key = TrianglesKey(state, t != nullptr);
     const Rect r = Bounds<Rect>(m, v, 4, 1.0);
     Run* run = RunFor(key, &r, 1, 4);
+    if (!run) return false;
     const GLushort base = GLushort(run->iVertices.size() / 3);
     Add(*run, m, v, t, colour, 4);
     run->iIndices.insert(run->iIndices.end(), {base, GLushort(base + 1), GLushort(base + 2), base,
                                                GLushort(base + 2), GLushort(base + 3)});
     run->iRects.push_back(r);
     MarkPending();
+    return true;
 }
 
 bool ZQXGLBatch::Mesh(const State& state, const GLfixed* v, const GLfixed* t, int n, const GLushort* indices,
@@ -176,6 +189,7 @@ bool ZQXGLBatch::Mesh(const State& state, const GLfixed* v, const GLfixed* t, in
     GLfloat m[16];
     if (bReorder || n <= 0 || n > 65535 || count <= 0 || !ModelView(m)) return false;
     Run* run = RunFor(TrianglesKey(state, t != nullptr), nullptr, 0, n);
+    if (!run) return false;
     if (run->iPieces == 0) {
         run->bMeshFirst = true;
         std::copy(m, m + 16, run->iFirstMatrix);
@@ -203,6 +217,7 @@ bool ZQXGLBatch::Lines(const State& state, const GLfixed* v, int n, bool closed,
         iSegments.push_back(Bounds<Rect>(m, ends, 2, margin));
     }
     Run* run = RunFor(key, iSegments.data(), segments, n);
+    if (!run) return false;
     const GLushort base = GLushort(run->iVertices.size() / 3);
     Add(*run, m, v, nullptr, colour, n);
     for (int i = 0; i < segments; ++i)
@@ -269,6 +284,7 @@ void ZQXGLBatch::Flush() {
             run.iRects.clear();
         }
         iUsed = 0;
+        bRefused = false;
         if (savedWidth >= 0) ZQXGL::LineWidthx(savedWidth);
         ZQXGL::PopMatrix();
         ZQXGL::DisableClientState(GL_COLOR_ARRAY);

@@ -48,6 +48,7 @@ public:
     int iLineH = 0, iLineW = 0, iCursorX = 0, iCursorY = 0;
     int iDrawn = 0; // characters drawn so far in this Paint
     ZQXGLBatch* lpGlyphBatch = nullptr; // the HUD pass's batch this Paint queues glyphs on, or null
+    bool bStarved = false; // the batch had no memory for this Paint's next glyph: the rest is not drawn
     int iJSONText = 0;
     ZQXString sTextForm; // the text as a script array literal
     int iW = 0, iH = 0;  // box (and wrap) width and height, 16.16

@@ -56,10 +56,16 @@ public:
     // 16.16). False, with nothing queued, when the model-view matrix is not
     // affine or is not the current one: draw directly then.
     bool Quad(const State& state, const GLfixed* v, const GLfixed* t, const GLfixed* colour);
+    // A piece was refused since the last flush because a new run would not
+    // fit the memory budget (RunFor): what the caller would queue next is
+    // better left undrawn than drawn piece by piece.
+    bool Refused() const { return bRefused; }
     // The same through the model-view matrix m (column-major, affine) the
     // caller would have loaded for it, so that a piece needs no matrix call
-    // of its own (particles, each at its own place).
-    void QuadAt(const GLfloat* m, const State& state, const GLfixed* v, const GLfixed* t, const GLfixed* colour);
+    // of its own (particles, each at its own place). False, with nothing
+    // queued, when a new run would not fit the memory budget.
+    bool QuadAt(const GLfloat* m, const State& state, const GLfixed* v, const GLfixed* t,
+                const GLfixed* colour);
     // Queues the triangles of a mesh: n points (x, y, z each, 16.16), their
     // texture coordinates (u, v each; null for untextured), count indices
     // into them, every point in colour (r, g, b, a, 16.16), taken through
@@ -119,7 +125,9 @@ private:
     Key TrianglesKey(const State& state, bool textured);
     // The run a piece of key covering the count boxes at rects joins: the
     // latest of its key that no later run overlapping it follows, else a
-    // new one.
+    // new one. Runs past the first few are admitted against the memory
+    // budget (a page's thousands of texts would queue gigabytes): null, the
+    // refusal counted against the page, when one does not fit.
     Run* RunFor(const Key& key, const Rect* rects, int count, int vertices);
     void Add(Run& run, const GLfloat* m, const GLfixed* v, const GLfixed* t, const GLfixed* colour, int n);
     void MarkPending();
@@ -131,6 +139,7 @@ private:
     ZQX3DEnv* lpEnv;
     bool bReorder;
     bool bFlushing = false;
+    bool bRefused = false; // see Refused
     int iStyle = -1;      // requested: what the pieces queued next draw with
     int iStyleForce = 0;  // the request was forced
     bool bStyleDirty = false;

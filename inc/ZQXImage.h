@@ -45,6 +45,14 @@ public:
     // from files can neither overflow the byte count nor exhaust memory.
     static constexpr int kMaxImageSide = 16384;
     static constexpr int64_t kMaxImageBytes = int64_t(256) << 20;
+    // What a decoded picture holds at its peak, per pixel: the decoder's
+    // 4 bytes, the texture parts' copies and the textures themselves.
+    static constexpr int64_t kDecodedBytesPerPixel = 12;
+    // The decoder's admission (PlatformImageDecoder::Limits::admit): a
+    // picture of w x h is decoded only while it fits the memory budget;
+    // otherwise the refusal is counted against the page (ZQXMemBudget::Refuse)
+    // and the decoder allocates nothing.
+    static bool AdmitPixels(int w, int h);
 
     int iWidth = 0;
     int iHeight = 0;

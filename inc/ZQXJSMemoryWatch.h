@@ -1,4 +1,7 @@
 #pragma once
+#include <atomic>
+
+#include "ZQXMemBudget.h"
 
 struct JSContext;
 
@@ -8,11 +11,16 @@ struct JSContext;
 // so that a page that keeps adding texts to items, headers or parameters is
 // stopped within a tenth past the limit, at the line of the call that took
 // it past. What the process holds is read from the kernel (a system call),
-// so a look reads it only once a millisecond has passed since the last: far
-// fewer than the calls of a frame, and too short for calls to write more
-// than a small part of a tenth of any limit meanwhile. Past the limit the
-// watchdog ends the run at its next check (ZQXJSWatchdog::CheckMemory).
-void zqxJSWatchMemory(JSContext* cx);
+// so a call looks only once the watchdog's thread has raised the look flag
+// (every millisecond while a run goes on, ZQXMemBudget::RaiseLook) or the
+// budget refused a block: a call in between pays one relaxed load. Past the
+// limit the watchdog ends the run at its next check
+// (ZQXJSWatchdog::CheckMemory).
+void zqxJSLookAtMemory(JSContext* cx);
+
+inline void zqxJSWatchMemory(JSContext* cx) {
+    if (ZQXMemBudget::gLookDue.load(std::memory_order_relaxed)) zqxJSLookAtMemory(cx);
+}
 
 // Looks (zqxJSWatchMemory) as the native call it is made in returns.
 class ZQXJSMemoryLook {

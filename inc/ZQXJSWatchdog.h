@@ -29,8 +29,11 @@ class QuitListener;
 // while it finds one going; memory is also checked as the interpreter
 // starts a collection or a slice of one, which it does as a script's blocks
 // outside its heap (typed arrays, buffers, string characters) grow, and as
-// native calls return and read a page's values (ZQXJSMemoryWatch.h). Once
-// no run has come for a limit, the thread sleeps until one starts or a quit
+// native calls return and read a page's values (ZQXJSMemoryWatch.h), which
+// the thread asks for every millisecond while a run goes on. A block the
+// page caused that the budget refused (ZQXMemBudget::Refuse, in script or
+// in a later frame) stops its next run as a run past the limit is. Once no
+// run has come for a limit, the thread sleeps until one starts or a quit
 // signal comes.
 //
 // One watchdog per script context, made on the context's thread after the
@@ -46,6 +49,11 @@ public:
     static constexpr double kFrameGraceSeconds = 1.0;
     // How often at most a run going is looked at for memory by the thread.
     static constexpr int64_t kMemoryLookNs = 50000000;
+    // How often a run going asks its native calls to look at memory
+    // (ZQXJSMemoryWatch.h), and the longest the watch thread sleeps with no
+    // run going: a run that starts meanwhile is asked no later.
+    static constexpr int64_t kRunLookNs = 1000000;
+    static constexpr int64_t kIdleLookNs = 250000000;
     struct Limits {
         double timeSeconds = 10.0;
         int64_t memoryBytes = int64_t(1) << 30;
@@ -115,6 +123,9 @@ public:
     // Engine thread: a run past the memory limit is ended at its next
     // interrupt check (ZQXJSMemoryWatch.h says where it is called).
     void CheckMemory();
+    // A block the page caused was refused (ZQXMemBudget::Refuse) and no run
+    // was stopped for it yet.
+    bool RefusalUnseen() const;
     // The watchdog of the calling thread's context, or null.
     static ZQXJSWatchdog* Current();
     // What the process holds, in bytes (ZQXMemBudget::HeldBytes).
@@ -135,6 +146,8 @@ private:
     std::atomic<int64_t> iFrameScriptNs{0}; // the ended script entries' time in this outermost run
     std::atomic<int> iEntries{0};           // script entries open (StartScript, not yet ended)
     int64_t iScriptNs = 0;                  // every ended script entry's time
+    std::atomic<unsigned> iSeenRefusals{0}; // ZQXMemBudget::Refusals at the last stop for memory
+    int64_t iLastEnterLookNs = INT64_MIN / 2; // engine CPU time of the last look an entry asked for
     bool iEnded = false;        // the current run was ended; nested calls end too
     bool iCollect = false;      // collect garbage once the run is left
     bool iStopUnseen = false;   // a run was ended; no failed call has taken it yet

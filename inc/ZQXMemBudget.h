@@ -1,4 +1,5 @@
 #pragma once
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <new>
@@ -45,8 +46,30 @@ bool Room(const char* key, int count, int max);
 // the process holds (HeldBytes) stays under the limit with them. Otherwise logs and answers false.
 bool Admit(const char* key, int64_t count, size_t size);
 
-// Logs that count records of size bytes for key could not be allocated.
+// Logs that count records of size bytes for key could not be allocated,
+// and counts the refusal (Refuse).
 void Refused(const char* key, int64_t count, size_t size);
+
+// True when a block of bytes fits under the limit now; nothing is logged
+// or counted (a resource that refuses says why itself, then calls Refuse).
+bool Fits(int64_t bytes);
+
+// A block a page caused (in script, in a later frame, on any thread) was
+// refused for want of memory: the page is stopped as a script past the
+// limit is, at its script's next look (ZQXJSWatchdog). Refusals() counts
+// them; LastRefusedBytes is the size of the latest.
+void Refuse(int64_t bytes);
+unsigned Refusals();
+int64_t LastRefusedBytes();
+
+// Raised when what the process holds should be looked at again: by the
+// watchdog's thread every millisecond while a script runs, and by every
+// refusal. A native call reads it with one relaxed load as it returns
+// (ZQXJSMemoryWatch.h), and the look lowers it.
+extern std::atomic<bool> gLookDue;
+inline void RaiseLook() {
+    gLookDue.store(true, std::memory_order_relaxed);
+}
 
 // count value-initialised records for key, or null (logged) when the
 // budget or the allocator refuses them; never throws. Null for count <= 0.

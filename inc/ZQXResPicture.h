@@ -22,7 +22,14 @@ Kind Sniffed(ZQXStream* data);
 // log lines: it is no picture, a side or its size is past the image limits,
 // or its data is damaged; null when it decodes. The stream is left at its
 // start.
-const char* Refusal(ZQXStream* data);
+// A picture refused for want of memory answers kNoMemory, with its size
+// in width and height when they are given.
+extern const char kNoMemory[];
+const char* Refusal(ZQXStream* data, int* width = nullptr, int* height = nullptr);
+// Logs, once, why the picture or texture (what: "Picture", "Texture") named
+// name did not decode: "... is not loaded for want of memory: ..." or
+// "... cannot be decoded: <reason>".
+void LogRefusal(const char* what, const ZQXString& name, ZQXStream* data);
 // "PNG", "GIF", "JPEG" or "unknown", for log lines.
 const char* Name(Kind kind);
 

@@ -39,6 +39,7 @@ public:
     ZQXTCArray<XMLHttpHead> iHeaders;
     JS::Heap<JSObject*> iJSObj;
     JSContext* lpCX = nullptr; // the runtime's context the object lives in
+    int iLiveSlot = -1;        // its place in the list of live requests
 
     static ZQXXMLHttpRequest* Create(ZQXEngine* engine, JSContext* cx, JSObject* obj);
 

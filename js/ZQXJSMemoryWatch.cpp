@@ -1,24 +1,14 @@
 #include "ZQXJSMemoryWatch.h"
 
-#include <chrono>
-#include <cstdint>
-
 #include "ZQXJSWatchdog.h"
 
-namespace {
-
-// The clock a look reads is the C library's (no system call).
-constexpr int64_t kLookEveryNs = 1000000;
-thread_local int64_t tNextLookNs = 0;
-
-} // namespace
-
-void zqxJSWatchMemory(JSContext* cx) {
-    const int64_t now = std::chrono::duration_cast<std::chrono::nanoseconds>(
-                            std::chrono::steady_clock::now().time_since_epoch())
-                            .count();
-    if (now < tNextLookNs) return;
-    tNextLookNs = now + kLookEveryNs;
+void zqxJSLookAtMemory(JSContext* cx) {
     ZQXJSWatchdog* w = ZQXJSWatchdog::Current();
-    if (w && w->Context() == cx) w->CheckMemory();
+    if (!w || w->Context() != cx) return;
+    // Lowered before the look: a raise meanwhile asks for the next one.
+    ZQXMemBudget::gLookDue.store(false, std::memory_order_relaxed);
+    w->CheckMemory();
+    // A refusal no run has taken yet (the call ran outside one) is asked
+    // for again by the next call.
+    if (w->RefusalUnseen()) ZQXMemBudget::RaiseLook();
 }

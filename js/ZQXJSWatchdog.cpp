@@ -45,6 +45,7 @@ void FilterWarning(JSContext* cx, JSErrorReport* report) {
 
 ZQXJSWatchdog::ZQXJSWatchdog(JSContext* context, const Limits& limits) : cx(context), iLimits(limits) {
     iRunStartNs.store(EngineCpuNs());
+    iSeenRefusals.store(ZQXMemBudget::Refusals()); // refusals before it stop none of its runs
     tCurrent = this;
     // Native blocks made on a script's behalf count against the same limit.
     ZQXMemBudget::SetLimit(limits.memoryBytes);
@@ -89,7 +90,14 @@ int64_t ZQXJSWatchdog::EngineCpuNs() const {
 
 void ZQXJSWatchdog::Enter() {
     if (iDepth.load() == 0) {
-        iRunStartNs.store(EngineCpuNs());
+        const int64_t now = EngineCpuNs();
+        iRunStartNs.store(now);
+        // A run that starts while the watch thread sleeps looks once as its
+        // first native call returns, at most once a millisecond of frames.
+        if (now - iLastEnterLookNs >= kRunLookNs) {
+            iLastEnterLookNs = now;
+            ZQXMemBudget::RaiseLook();
+        }
         iFrameScriptNs.store(0);
         iEnded = false;
         iStopUnseen = false; // a stop no call took (a page's own script) blames no later call
@@ -99,6 +107,9 @@ void ZQXJSWatchdog::Enter() {
     // the other's); a timed sleep ends before this run can be overdue.
     if (iDepth.load() == 0) iRuns.fetch_add(1);
     if (iDepth.fetch_add(1) == 0 && iIdle.load()) WakeWatch();
+    // A block the page caused was refused since its last stop: this run is
+    // stopped at its first check.
+    if (RefusalUnseen() && !iEnded) RequestInterrupt();
 }
 
 void ZQXJSWatchdog::WakeWatch() {
@@ -153,7 +164,12 @@ int64_t ZQXJSWatchdog::FrameShareNs() const {
 }
 
 bool ZQXJSWatchdog::OverMemory() const {
-    return HeldBytes() > iLimits.memoryBytes;
+    return RefusalUnseen() || HeldBytes() > iLimits.memoryBytes;
+}
+
+// A block the page caused was refused since the last stop for memory.
+bool ZQXJSWatchdog::RefusalUnseen() const {
+    return ZQXMemBudget::Refusals() != iSeenRefusals.load();
 }
 
 // Looks only when a run could be overdue. The time limit counts the engine
@@ -161,9 +177,11 @@ bool ZQXJSWatchdog::OverMemory() const {
 // going now is due no earlier than its unused time from now, and with no
 // run going, a run that starts later is due no earlier than one limit on:
 // a start never has to wake a timed sleep, and frames of short runs cost
-// one look a limit. No sleep is shorter than the slack (a quarter of the
-// limit, at most 50 ms), so an overdue run ends at most that late and a
-// held-up engine thread is not looked at in a spin. After a sleep with no
+// one look a limit, or a quarter second (kIdleLookNs) when that is shorter,
+// so that a long run is asked to look at memory soon. No sleep is shorter
+// than the slack (a quarter of the limit, at most 50 ms), so an overdue run
+// ends at most that late and a held-up engine thread is not looked at in a
+// spin. After a sleep with no
 // run it sleeps until one starts (Enter) or a quit signal comes.
 void ZQXJSWatchdog::Watch() {
     const double slackMs = std::clamp(iLimits.timeSeconds * 250.0, 1.0, 50.0);
@@ -196,10 +214,25 @@ void ZQXJSWatchdog::Watch() {
             } else if (iDepth.load() > 0) {
                 // A run going is looked at for memory every 50 ms too.
                 sleepNs = std::min({limitNs, TimeLeftNs(), kMemoryLookNs});
+            } else {
+                // A run that starts meanwhile gets its look flag raised no
+                // later than this.
+                sleepNs = std::min(limitNs, kIdleLookNs);
             }
-            // A quit signal cuts it short.
-            iWake.wait_for(hold, std::chrono::nanoseconds(std::max(sleepNs, slackNs)),
-                           [this, stopAsked] { return iQuit.load() || Stopping() != stopAsked; });
+            // A quit signal cuts it short. While a run goes on, its native
+            // calls are asked to look at memory every millisecond.
+            const auto until =
+                std::chrono::steady_clock::now() + std::chrono::nanoseconds(std::max(sleepNs, slackNs));
+            const auto woken = [this, stopAsked] { return iQuit.load() || Stopping() != stopAsked; };
+            while (!woken()) {
+                const bool pulse = iDepth.load() > 0;
+                const auto next = pulse ? std::min(until, std::chrono::steady_clock::now() +
+                                                              std::chrono::nanoseconds(kRunLookNs))
+                                        : until;
+                if (iWake.wait_until(hold, next, woken)) break;
+                if (iDepth.load() > 0) ZQXMemBudget::RaiseLook();
+                if (next >= until) break;
+            }
         }
         iLooks.fetch_add(1);
         if (iQuit.load()) break;
@@ -260,7 +293,18 @@ bool ZQXJSWatchdog::OnInterrupt() {
         std::snprintf(message, sizeof message,
                       "the scripts of one frame ran longer than %g s together: stopped",
                       iLimits.timeSeconds + kFrameGraceSeconds);
+    } else if (RefusalUnseen()) {
+        // What the page caused outside its script (a picture decoded in a
+        // frame) was refused: its script is stopped as if it had taken it.
+        iSeenRefusals.store(ZQXMemBudget::Refusals());
+        std::snprintf(
+            message, sizeof message,
+            "out of memory: %lld MiB more were refused within the limit of %lld MiB (%lld MiB held)",
+            static_cast<long long>(std::min<int64_t>(ZQXMemBudget::LastRefusedBytes(), INT64_MAX >> 1) >> 20),
+            static_cast<long long>(iLimits.memoryBytes >> 20), static_cast<long long>(HeldBytes() >> 20));
+        iCollect = true;
     } else if (OverMemory()) {
+        iSeenRefusals.store(ZQXMemBudget::Refusals());
         std::snprintf(message, sizeof message, "out of memory: the process holds more than %lld MiB (%lld MiB)",
                       static_cast<long long>(iLimits.memoryBytes >> 20), static_cast<long long>(HeldBytes() >> 20));
         iCollect = true;

@@ -28,17 +28,22 @@ JSString* AnswerText(JSContext* cx, ZQXHttpHubStub* stub) {
 
 ZQXXMLHttpRequest::ZQXXMLHttpRequest(ZQXEngine* engine, JSContext* cx, JSObject* obj)
     : lpEngine(engine), lpHub(engine ? engine->GetHttpHub() : nullptr), iJSObj(obj), lpCX(cx) {
-    XMLHttpRequestLive().AddItem(this);
+    ZQXTArray<ZQXXMLHttpRequest*>& live = XMLHttpRequestLive();
+    iLiveSlot = live.Num();
+    live.AddItem(this);
 }
 
 ZQXXMLHttpRequest::~ZQXXMLHttpRequest() {
     DropAnswered();
+    // The last request takes its place: a collection that ends hundreds of
+    // thousands of requests a page made would otherwise move the list once
+    // for each (it held the engine 45 s).
     ZQXTArray<ZQXXMLHttpRequest*>& live = XMLHttpRequestLive();
-    for (int i = 0; i < live.Num(); ++i)
-        if (live[i] == this) {
-            live.Remove(i, 1);
-            break;
-        }
+    const int last = live.Num() - 1;
+    if (iLiveSlot < 0 || iLiveSlot > last || live[iLiveSlot] != this) return;
+    live[iLiveSlot] = live[last];
+    live[iLiveSlot]->iLiveSlot = iLiveSlot;
+    live.Remove(last, 1);
 }
 
 ZQXXMLHttpRequest* ZQXXMLHttpRequest::Create(ZQXEngine* engine, JSContext* cx, JSObject* obj) {

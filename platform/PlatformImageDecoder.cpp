@@ -29,8 +29,13 @@ bool AllocatePixels(int w, int h, const Limits& limits, Picture& out, bool& tooL
         return false;
     }
     const int64_t bytes = int64_t(w) * int64_t(h) * 4;
-    out.pixels = static_cast<unsigned char*>(std::calloc(size_t(bytes), 1));
-    if (!out.pixels) return false;
+    if (!limits.admit || limits.admit(w, h))
+        out.pixels = static_cast<unsigned char*>(std::calloc(size_t(bytes), 1));
+    if (!out.pixels) {
+        out.refusedWidth = w;
+        out.refusedHeight = h;
+        return false;
+    }
     out.width = w;
     out.height = h;
     return true;
@@ -49,6 +54,7 @@ void Premultiply(unsigned char* rgba, size_t pixelCount) {
 
 bool Decode(const unsigned char* data, size_t size, const Limits& limits, Picture& out, Failure* why) {
     out.Clear();
+    out.refusedWidth = out.refusedHeight = 0;
     static const unsigned char kPng[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
     bool tooLarge = false, decoded = false;
     if (data && size >= 8 && std::memcmp(data, kPng, 8) == 0)
@@ -61,7 +67,11 @@ bool Decode(const unsigned char* data, size_t size, const Limits& limits, Pictur
         if (why) *why = Failure::kNotAPicture;
         return false;
     }
-    if (why) *why = decoded ? Failure::kNone : tooLarge ? Failure::kTooLarge : Failure::kDamaged;
+    if (why)
+        *why = decoded                ? Failure::kNone
+               : tooLarge             ? Failure::kTooLarge
+               : out.refusedWidth > 0 ? Failure::kNoMemory
+                                      : Failure::kDamaged;
     return decoded;
 }
 

@@ -12,6 +12,9 @@ namespace PlatformImageDecoder {
 struct Limits {
     int maxSide;      // largest width or height
     int64_t maxBytes; // largest width * height * 4
+    // Asked, when given, with the size the header gives before the pixels
+    // are allocated: false refuses the picture for want of memory.
+    bool (*admit)(int width, int height) = nullptr;
 };
 
 class Picture {
@@ -25,6 +28,10 @@ public:
     int height = 0;
     bool hasAlpha = false;           // the file carries transparency
     unsigned char* pixels = nullptr; // width * height * 4 bytes, malloc'd
+    // The size whose pixels memory refused (admit, or the allocator); 0
+    // when none was.
+    int refusedWidth = 0;
+    int refusedHeight = 0;
 
     // Drops the pixels and the size.
     void Clear();
@@ -36,6 +43,7 @@ enum class Failure {
     kNotAPicture, // no PNG, JPEG or GIF signature
     kTooLarge,    // a side or the pixel bytes past the limits
     kDamaged,     // broken or cut short
+    kNoMemory,    // its pixels were refused for want of memory
 };
 
 // Decodes a whole picture file held in memory. Returns false, with `out`

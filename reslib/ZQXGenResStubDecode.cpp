@@ -32,10 +32,8 @@ void ZQXGenResStub::DecodePicture(ZQXStream* data, unsigned long pixelFormat) {
     ZQXImage* image = ZQXImage::Create();
     // An undecodable picture still counts as loaded: its holders see the
     // empty picture the decoder leaves.
-    if (image && image->LoadFmStream(data, ZQXImage::PIXELFORMAT(pixelFormat)) != 0) {
-        const char* why = ZQXResPicture::Refusal(data);
-        ZQX_DPF(1, "Picture %S cannot be decoded: %s", sName, why ? why : "the image refused it");
-    }
+    if (image && image->LoadFmStream(data, ZQXImage::PIXELFORMAT(pixelFormat)) != 0)
+        ZQXResPicture::LogRefusal("Picture", sName, data);
     SetRes(image);
 }
 

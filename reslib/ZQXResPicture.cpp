@@ -5,7 +5,9 @@
 
 #include "PlatformImageDecoder.h"
 #include "ZQXGenFileLoader.h"
+#include "ZQXDebug.h"
 #include "ZQXImage.h"
+#include "ZQXMemBudget.h"
 #include "ZQXStream.h"
 
 namespace ZQXResPicture {
@@ -38,7 +40,9 @@ Kind Sniffed(ZQXStream* data) {
 static_assert(ZQXImage::kMaxImageSide == 16384 && ZQXImage::kMaxImageBytes == int64_t(256) << 20,
               "the refusal below names the image limits");
 
-const char* Refusal(ZQXStream* data) {
+const char kNoMemory[] = "for want of memory";
+
+const char* Refusal(ZQXStream* data, int* width, int* height) {
     if (!data) return "it is no PNG, GIF or JPEG picture";
     data->Seek(0, 2);
     const int size = data->Tell();
@@ -50,7 +54,8 @@ const char* Refusal(ZQXStream* data) {
     data->Seek(0, 0);
     bytes.resize(size_t(got > 0 ? got : 0));
     PlatformImageDecoder::Picture picture;
-    const PlatformImageDecoder::Limits limits{ZQXImage::kMaxImageSide, ZQXImage::kMaxImageBytes};
+    const PlatformImageDecoder::Limits limits{ZQXImage::kMaxImageSide, ZQXImage::kMaxImageBytes,
+                                              ZQXImage::AdmitPixels};
     PlatformImageDecoder::Failure why = PlatformImageDecoder::Failure::kNone;
     PlatformImageDecoder::Decode(bytes.data(), bytes.size(), limits, picture, &why);
     switch (why) {
@@ -60,10 +65,27 @@ const char* Refusal(ZQXStream* data) {
         return "it is no PNG, GIF or JPEG picture";
     case PlatformImageDecoder::Failure::kTooLarge:
         return "a side is past the limit of 16384 pixels, or its pixels past 256 MiB";
+    case PlatformImageDecoder::Failure::kNoMemory:
+        if (width) *width = picture.refusedWidth;
+        if (height) *height = picture.refusedHeight;
+        return kNoMemory;
     case PlatformImageDecoder::Failure::kDamaged:
         break;
     }
     return "its data is damaged or cut short";
+}
+
+void LogRefusal(const char* what, const ZQXString& name, ZQXStream* data) {
+    int w = 0, h = 0;
+    const char* why = Refusal(data, &w, &h);
+    if (why == kNoMemory) {
+        ZQX_DPF(1,
+                "%s %S is not loaded for want of memory: its %d x %d pixels do not fit the memory limit of "
+                "%lld MiB",
+                what, name, w, h, static_cast<long long>(ZQXMemBudget::Limit() >> 20));
+        return;
+    }
+    ZQX_DPF(1, "%s %S cannot be decoded: %s", what, name, why ? why : "the image refused it");
 }
 
 const char* Name(Kind kind) {

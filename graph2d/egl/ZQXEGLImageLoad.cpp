@@ -32,7 +32,7 @@ int ZQXEGLImage::LoadFmStream(ZQXStream* stream, PIXELFORMAT) {
     int size = 0;
     unsigned char* bytes = EGLImageLoadReadAll(stream, &size);
     PlatformImageDecoder::Picture picture;
-    const PlatformImageDecoder::Limits limits{kMaxImageSide, kMaxImageBytes};
+    const PlatformImageDecoder::Limits limits{kMaxImageSide, kMaxImageBytes, AdmitPixels};
     const bool decoded = bytes && PlatformImageDecoder::Decode(bytes, size_t(size), limits, picture);
     ZQXMem::Free(bytes);
     ZQX_DPF(ZQXDebug::kTraceChannel, "Image init parts!");

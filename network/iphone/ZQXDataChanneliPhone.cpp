@@ -12,12 +12,12 @@ ZQXDataChannel* ZQXDataChannel::Create(ZQXEngine* engine) {
 
 ZQXDataChanneliPhone::ZQXDataChanneliPhone(ZQXEngine* engine) : lpEngine(engine) {
     lpLock = ZQXMutex::Create();
-    if (lpEngine) lpEngine->AddUpdate(this);
 }
 
 void ZQXDataChanneliPhone::Free() {
     Close();
-    if (lpEngine) lpEngine->RemoveUpdate(this);
+    if (lpEngine && bUpdated) lpEngine->RemoveUpdate(this);
+    bUpdated = false;
     lpEngine = nullptr;
     if (lpLock) lpLock->Close();
     lpLock = nullptr;
@@ -35,6 +35,12 @@ ZQXString ZQXDataChanneliPhone::GetGreetingToken() {
 
 int ZQXDataChanneliPhone::Connect(const ZQXString& address) {
     Close();
+    // Only a channel that connected has anything to deliver: the engine
+    // steps it from its first connection on. A page's hundred thousand
+    // channels that never connect are not in the engine's list, whose every
+    // removal searches and moves it (their collection held the engine 8 s).
+    if (lpEngine && !bUpdated) lpEngine->AddUpdate(this);
+    bUpdated = lpEngine != nullptr;
     // "host:port"; a colon at the very start (or none) leaves the whole text
     // as the host and the port at 80. Only the first colon counts.
     iPort = 80;

@@ -38,6 +38,8 @@ public:
     static const int kReadSize = 64 * 1024;
 
     ZQXEngine* lpEngine;
+
+    bool bUpdated = false; // in the engine's list of updateables (from the first Connect)
     ZQXThread* lpConnectThread = nullptr;
     ZQXThread* lpSendThread = nullptr;
     ZQXThread* lpRecvThread = nullptr;

@@ -1,5 +1,6 @@
 #include "PictureFixtures.h"
 #include "PlatformImageDecoder.h"
+#include "ZQXMemBudget.h"
 #include "Surfaces.h"
 #include "TempDir.h"
 #include "../../graph2d/ZQXImageCopy.h" // internal: the converter and its tables
@@ -254,6 +255,61 @@ TEST(PictureDecoder, AbsurdSizesAreRefusedBeforeAllocation) {
         EXPECT_EQ(img->Width(), 0) << c.name;
         EXPECT_EQ(img->LockData(0, 0, nullptr), nullptr) << c.name;
     }
+}
+
+// A picture within the image limits whose pixels do not fit the memory
+// budget is refused from its header, before anything is allocated for them,
+// as a want of memory (not as damaged data); a picture the engine loads is
+// counted against the page that named it. 48 pictures of 8192 x 8192 held
+// 5.4 GB against a limit of 1 GiB, and were logged as damaged.
+int gAskedW = 0, gAskedH = 0;
+bool RefuseAll(int w, int h) {
+    gAskedW = w, gAskedH = h;
+    return false;
+}
+
+TEST(PictureDecoder, PixelsPastTheMemoryBudgetAreRefusedFromTheHeader) {
+    std::string png = SmallRgbaPng();
+    Bytes rgb(8 * 8 * 3, 90);
+    std::string jpeg = fixtures::EncodeJpeg(8, 8, 3, rgb);
+    const size_t sof = jpeg.find("\xFF\xC0");
+    ASSERT_NE(sof, std::string::npos);
+    jpeg[sof + 5] = char(8192 >> 8), jpeg[sof + 6] = 0, jpeg[sof + 7] = char(8192 >> 8), jpeg[sof + 8] = 0;
+    fixtures::GifFrame f;
+    f.width = 1, f.height = 1, f.indices = {0};
+    std::string gif = fixtures::EncodeGif(1, 1, {{0, 0, 0}, {1, 1, 1}}, {f});
+    gif[6] = char(8000 & 0xFF), gif[7] = char(8000 >> 8), gif[8] = char(8000 & 0xFF),
+    gif[9] = char(8000 >> 8);
+    const struct {
+        const char* name;
+        std::string data;
+        int side;
+    } cases[] = {{"PNG", WithPngSize(png, 8192, 8192), 8192}, {"JPEG", jpeg, 8192}, {"GIF", gif, 8000}};
+    PlatformImageDecoder::Limits limits = kLimits;
+    limits.admit = RefuseAll;
+    for (const auto& c : cases) {
+        gAskedW = gAskedH = 0;
+        PlatformImageDecoder::Picture p;
+        PlatformImageDecoder::Failure why = PlatformImageDecoder::Failure::kNone;
+        EXPECT_FALSE(PlatformImageDecoder::Decode(reinterpret_cast<const unsigned char*>(c.data.data()),
+                                                  c.data.size(), limits, p, &why))
+            << c.name;
+        EXPECT_EQ(PlatformImageDecoder::Failure::kNoMemory, why) << c.name;
+        EXPECT_EQ(nullptr, p.pixels) << c.name;
+        EXPECT_EQ(c.side, gAskedW) << c.name;
+        EXPECT_EQ(c.side, p.refusedWidth) << c.name;
+        EXPECT_EQ(c.side, p.refusedHeight) << c.name;
+    }
+    // The engine's images ask the budget: with no room, nothing is decoded
+    // and the refusal is counted against the page.
+    const int64_t limit = ZQXMemBudget::Limit();
+    ZQXMemBudget::SetLimit(1);
+    const unsigned before = ZQXMemBudget::Refusals();
+    ImagePtr img = NewImage(2, 2, ZQXImage::RGB565);
+    EXPECT_EQ(-1, LoadBytes(img.get(), png, ZQXImage::PIXELFORMAT_AUTO));
+    EXPECT_EQ(before + 1, ZQXMemBudget::Refusals());
+    ZQXMemBudget::SetLimit(limit);
+    EXPECT_EQ(0, LoadBytes(img.get(), png, ZQXImage::PIXELFORMAT_AUTO));
 }
 
 TEST(ImageLoading, AutomaticFormatFollowsTheAlphaChannel) {

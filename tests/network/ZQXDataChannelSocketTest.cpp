@@ -197,8 +197,8 @@ TEST_F(DataChannelSocket, ObserverReleasingTheChannelInsideAnEvent) {
         ch->Release(); // the last reference: threads are joined, the channel leaves the engine
         ch = nullptr;
     };
-    const int before = iEngine.Updateables();
     ASSERT_EQ(0, ch->Connect(ZQXString(iPeer.Address().c_str())));
+    const int before = iEngine.Updateables(); // the channel is stepped from its connection on
     ASSERT_TRUE(iEngine.PumpUntil([&] { return ch == nullptr; }));
     EXPECT_EQ(before - 1, iEngine.Updateables());
     ASSERT_TRUE(iEngine.PumpUntil([&] { return iPeer.Ended() == 1; }));

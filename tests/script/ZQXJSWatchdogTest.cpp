@@ -15,6 +15,7 @@
 #include "ZQXJSStaticData.h"
 #include "ZQXJSWatchdog.h"
 #include "ZQXLimits.h"
+#include "ZQXMemBudget.h"
 
 // The leak checker's switch, present in sanitizer builds only.
 extern "C" void __lsan_disable() __attribute__((weak));
@@ -86,6 +87,21 @@ TEST_F(ZQXJSWatchdogTest, ShortRunsDoNotWakeTheWatchThreadEachPeriod) {
     EXPECT_LE(dog->Looks() - before, 6) << runs << " runs";
     EXPECT_EQ("<stopped>", Page("for (;;) {}", "late.js"));
     EXPECT_EQ(1u, log.Count("script ran longer than 0.5 s"));
+}
+
+// A block the page caused that the budget refused outside its script (a
+// picture decoded in a frame) stops the page's next run as a run past the
+// limit is, once: the runs after it go on. Refused pictures used to leave
+// the page's handlers running while the engine held gigabytes.
+TEST_F(ZQXJSWatchdogTest, ARefusedBlockStopsTheNextRunOnce) {
+    ASSERT_EQ("2", Page("1 + 1"));
+    ZQXMemBudget::Refuse(int64_t(768) << 20);
+    EXPECT_EQ("<stopped>", Page("var n = 0;\nfor (var i = 0; i < 1e6; ++i) ++n;\nn", "after.js"));
+    const std::string stop = "out of memory: 768 MiB more were refused within the limit of ";
+    EXPECT_EQ(1u, log.Count(stop)) << log.Joined();
+    EXPECT_EQ(1u, log.Count("after.js line 2")) << log.Joined();
+    EXPECT_EQ("4", Page("2 * 2"));
+    EXPECT_EQ(1u, log.Count(stop)) << log.Joined();
 }
 
 // Unset or unreadable limits fall back to the defaults.

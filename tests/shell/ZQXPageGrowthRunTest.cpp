@@ -1,0 +1,208 @@
+// What a web page makes in quantity is held to its memory limit after its
+// script returns, in headless zqx runs: for every kind of object a page can
+// make many of (through the shared makers: items, pictures, nodes, HUD
+// items, units, sprites, sounds, channels, requests) a page makes them for
+// its whole script time limit; afterwards the process's peak resident
+// memory stays under the limit plus a tenth, the engine does not abort, and
+// frames keep coming. Pictures were decoded past the limit in later frames
+// (48 pictures of 8192 x 8192 held 5.4 GB against 1 GiB, and once in four
+// runs the engine aborted), and were logged as damaged; the glyphs of HUD
+// text items were queued for drawing past it, frame after frame.
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "../network/ScriptedServer.h"
+#include "PlatformImageWriter.h"
+#include "ScriptClassMakers.h"
+#include "ShellFakes.h"
+#include "SweepLimits.h"
+#include "ZqxChild.h"
+
+namespace zqx_page_growth_run {
+
+// What the engine holds before the page grows is far below it; the
+// sanitizer's shadow memory and quarantine count as held too.
+const int kLimitMiB = SweepLimits::slow > 1 ? 1536 : 512;
+const int kSide = 8192; // a picture of 256 MiB decoded, 82 KB as a file
+
+std::string Reply(const std::string& type, const std::string& body) {
+    return "HTTP/1.1 200 OK\r\nContent-Type: " + type + "\r\nContent-Length: " + std::to_string(body.size()) +
+           "\r\nConnection: close\r\n\r\n" + body;
+}
+
+// The longest wall-clock gap between two frames dumped every kEvery frames
+// of a run, in ms, and how many were dumped. Only a stall of seconds is
+// looked for: the frame the page's script runs in takes up to its time
+// limit and the frame's second of grace (3 s) by itself.
+const int kFrames = 200, kEvery = 2;
+const long kStallMs = 6000;
+
+long LongestGapMs(const std::string& folder, int& dumped) {
+    std::vector<int64_t> times;
+    for (int frame = kEvery; frame <= kFrames; frame += kEvery) {
+        char name[32];
+        std::snprintf(name, sizeof name, "/frame-%05d.png", frame);
+        struct stat st {};
+        if (stat((folder + name).c_str(), &st) != 0) continue;
+        times.push_back(int64_t(st.st_mtim.tv_sec) * 1000 + st.st_mtim.tv_nsec / 1000000);
+    }
+    dumped = int(times.size());
+    long most = 0;
+    for (size_t i = 1; i < times.size(); ++i)
+        most = std::max(most, long(times[i] - times[i - 1]));
+    return most;
+}
+
+class PageGrowthRun : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        // Zeros deflate a thousand to one: the file stays small.
+        std::string error;
+        const std::vector<uint8_t> pixels(size_t(kSide) * kSide * 4, 0);
+        sPicture = new TempDir;
+        ASSERT_EQ(0, PlatformImageWriter::WritePng(*sPicture / "big.png", kSide, kSide, pixels, &error))
+            << error;
+    }
+    static void TearDownTestSuite() {
+        delete sPicture;
+        sPicture = nullptr;
+    }
+    void SetUp() override {
+        png = TempDir::Read(*sPicture / "big.png");
+        site.SetResponder([this](const std::string& request) {
+            const size_t at = request.find(' ') + 1;
+            const std::string path = request.substr(at, request.find(' ', at) - at);
+            std::lock_guard<std::mutex> hold(lock);
+            if (path == "/page.html")
+                return ScriptedServer::Script{ScriptedServer::Send(Reply("text/html", page))};
+            if (path.rfind("/big.png", 0) == 0)
+                return ScriptedServer::Script{ScriptedServer::Send(Reply("image/png", png))};
+            return ScriptedServer::Script{ScriptedServer::Send(
+                "HTTP/1.1 404 Not Found\r\nContent-Length: 0\r\nConnection: close\r\n\r\n")};
+        });
+        setenv("ZQX_PUBLIC_TEST_PORTS", std::to_string(site.Port()).c_str(), 1);
+    }
+    void TearDown() override { unsetenv("ZQX_PUBLIC_TEST_PORTS"); }
+
+    // A run of the page under a memory limit of limitMiB and a script time
+    // limit of 2 s, its frames dumped.
+    Result Run(int limitMiB, const std::string& body, const std::string& script, int frames = kFrames) {
+        WriteFixtureBundle(dir, "7", true,
+                           "ScriptMemoryLimit=\"" + std::to_string(limitMiB) + "\" ScriptTimeLimit=\"2\"");
+        {
+            std::lock_guard<std::mutex> hold(lock);
+            page = "<html>\n<script>\n" + script + "</script>\n<body>" + body + "</body>\n</html>\n";
+        }
+        return RunZqx(dir,
+                      {"--headless", "--bundle", dir / "bundle", "--home", dir / "home", "--audio", "none",
+                       "--frames", std::to_string(frames), "--dump-frames", dir / "frames", "--every",
+                       std::to_string(kEvery), "--entry", site.URL("/page.html")},
+                      nullptr, 90000 * SweepLimits::slow);
+    }
+    // The run ended of itself, held the limit plus a tenth, and drew every
+    // frame, none held for seconds.
+    void ExpectHeld(const Result& r, int limitMiB, bool frames = true) {
+        const std::string end = r.err.substr(r.err.size() > 4000 ? r.err.size() - 4000 : 0);
+        EXPECT_FALSE(r.killed) << end;
+        EXPECT_EQ(0, r.status) << end;
+        EXPECT_EQ(std::string::npos, r.err.find("ZQX: out of memory"));
+        EXPECT_LE(r.peakResidentKiB, long(limitMiB) * 1024 * 11 / 10) << end;
+        if (!frames) return;
+        int dumped = 0;
+        const long gap = LongestGapMs(dir / "frames", dumped);
+        EXPECT_EQ(kFrames / kEvery, dumped) << end;
+        EXPECT_LT(gap, kStallMs * SweepLimits::slow) << end;
+    }
+
+    static TempDir* sPicture;
+    TempDir dir;
+    ScriptedServer site;
+    std::mutex lock;
+    std::string page, png;
+};
+
+TempDir* PageGrowthRun::sPicture = nullptr;
+
+// 48 divisions naming an 8192 x 8192 picture each, from one line of the
+// page: those that do not fit are not loaded "for want of memory" (one line
+// each), never "damaged", and the page is stopped as a script past the
+// limit is.
+TEST_F(PageGrowthRun, PicturesAreRefusedForWantOfMemory) {
+    std::string items;
+    for (int i = 0; i < 48; ++i)
+        items += std::string(i ? ", " : "") + "{type: 'div', w: 8, h: 8, image: 'big.png?" +
+                 std::to_string(i) + "'}";
+    // Room for one picture: it is decoded, the others refused.
+    const int limitMiB = kLimitMiB * 2;
+    Result r = Run(limitMiB, "{ body: { w: '100%', h: '100%', items: [" + items + "] } }",
+                   "setInterval(100, function () { DBOut('the page runs on'); });\n");
+    ExpectHeld(r, limitMiB);
+    EXPECT_EQ(std::string::npos, r.err.find("damaged or cut short")) << r.err.substr(0, 4000);
+    const auto refused = LogLinesWith(r.err, "is not loaded for want of memory: its 8192 x 8192 pixels");
+    EXPECT_GE(refused.size(), 8u) << r.err.substr(0, 4000);
+    EXPECT_LE(refused.size(), 48u);
+    // The page's script is stopped, its handler not called again.
+    EXPECT_GE(Occurrences(r.err, "Error: out of memory: "), 1u) << r.err.substr(0, 4000);
+    EXPECT_EQ(1u, Occurrences(r.err, "page.html line 3) was stopped")) << r.err.substr(0, 4000);
+}
+
+// Each kind a page makes in quantity, made by its shared maker in an endless
+// loop that the time limit (or the memory limit) stops.
+struct GrowthCase {
+    const char* name;
+    const char* maker; // a MAKERS entry's class name
+    const char* then;  // what the page does to each made object
+    // Frames are checked; when not, the run draws only a few (see HudTexts).
+    bool frames = true;
+};
+
+const GrowthCase kCases[] = {
+    {"Items", "ZQXJSUIDiv", ""},
+    {"TextItems", "ZQXJSUIText", "o.setText(T);"},
+    {"Nodes", "ZQX3DNode", ""},
+    {"HudItems", "ZQXHudShape", ""},
+    // Memory only: thousands of texts of 16,000 characters still take
+    // seconds a frame to draw (a world too large to draw in time is not
+    // stopped by the memory budget), so the run draws a few frames and
+    // their gaps are not checked. Their glyphs queued for drawing took 1.5
+    // GB against 512 MiB.
+    {"HudTexts", "ZQXHudTextItem", "o.setText(T);", false},
+    {"Units", "ZQXSGStaticUnit", ""},
+    {"Sprites", "ZQXJSUISpriteDiv", ""},
+    {"Sounds", "ZQXAudioItem", ""},
+    // The channels a collection ended each searched and moved the engine's
+    // list of updateables: 158,000 held the engine 8 s after the script.
+    {"Channels", "ZQXDataChannel", ""},
+    // The requests a collection ended each moved the list of live requests:
+    // hundreds of thousands held the engine 45 s after the script.
+    {"Requests", "XMLHttpRequest", ""},
+};
+
+class PageGrowth : public PageGrowthRun, public ::testing::WithParamInterface<GrowthCase> {};
+
+TEST_P(PageGrowth, HoldsTheLimitAfterTheScript) {
+    const GrowthCase& c = GetParam();
+    Result r = Run(kLimitMiB, "{ body: { w: '100%', h: '100%', items: [] } }",
+                   std::string(kClassMakers) +
+                       "function placed(c) { c.l.setW(320); c.l.setH(480); }\n"
+                       "var T = 'w '.repeat(8000), make = null, made = 0;\n"
+                       "for (var i = 0; i < MAKERS.length; ++i) if (MAKERS[i][0] == '" +
+                       c.maker +
+                       "') make = MAKERS[i][1];\n"
+                       "setTimeout(0, function () { var c = place(); for (;;) { var o = make(c); " +
+                       c.then +
+                       " ++made; } });\n"
+                       "setTimeout(0, function () { DBOut('made ' + made); });\n",
+                   c.frames ? kFrames : 8);
+    ExpectHeld(r, kLimitMiB, c.frames);
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, PageGrowth, ::testing::ValuesIn(kCases),
+                         [](const ::testing::TestParamInfo<GrowthCase>& info) { return info.param.name; });
+
+} // namespace zqx_page_growth_run
