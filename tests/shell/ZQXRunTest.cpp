@@ -618,6 +618,35 @@ TEST_F(ZQXRunTest, RepeatsAndReleasesOfAKeyPressedElsewhereReachNothing) {
     EXPECT_EQ((std::vector<std::string>{"key 0 66", "key 1 66"}), heard) << r.err;
 }
 
+// A key that went down on the input box is the box's: Enter or Escape held
+// there answers it once, and none of its repeats nor its release reaches
+// the page after; a key pressed on the page after reaches it whole.
+TEST_F(ZQXRunTest, AKeyHeldOnTheInputBoxReachesNothingOfThePageAfter) {
+    WritePage("box.zml", "<html><body>{ body: { w: 320, h: 480 } }</body>\n"
+                         "<script>\n"
+                         "Dialogs.asyncInputLine('a', 'OK', 'No', function (code) { DBOut('box answered ' + code); });\n"
+                         "addEventHandler('key', UIBody, function (phase, key, pass) {\n"
+                         "  if (pass == 0) DBOut('key ' + phase + ' ' + key); return false; });\n"
+                         "</script>");
+    for (const char* key : {"enter", "escape"}) {
+        SCOPED_TRACE(key);
+        const std::string k = key;
+        dir.Write("keys.txt", "4 keydown " + k + "\n5 keyrepeat " + k + "\n6 keyrepeat " + k + "\n7 keyrepeat " +
+                                  k + "\n8 keyup " + k + "\n10 keydown 66\n11 keyup 66\n");
+        Result r = RunZqx(
+            dir, With({"--entry", "dod://res/Trelk/box.zml", "--frames", "14", "--input", dir / "keys.txt"}));
+        ASSERT_EQ(r.status, 0) << r.err;
+        EXPECT_NE(r.err.find(k == "enter" ? "box answered 1" : "box answered 0"), std::string::npos) << r.err;
+        std::vector<std::string> heard;
+        for (size_t at = r.err.find("ch6: "); at != std::string::npos; at = r.err.find("ch6: ", at + 1))
+            heard.push_back(r.err.substr(at + 5, r.err.find('\n', at) - at - 5));
+        EXPECT_EQ((std::vector<std::string>{"box answered " + std::string(k == "enter" ? "1" : "0"), "key 0 66",
+                                            "key 1 66"}),
+                  heard)
+            << r.err;
+    }
+}
+
 // Items of a type no item class has are left out and named in the log once.
 TEST_F(ZQXRunTest, UnknownItemTypeIsLoggedOnce) {
     WritePage("odd.zml", "<html><body>{ body: { items: [ { type: 'blob' }, { type: 'blob' }, { type: 'div' } ] } }</body>");

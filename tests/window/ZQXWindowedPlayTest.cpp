@@ -386,6 +386,46 @@ TEST_P(ZQXWindowedPlay, AHeldEnterStaysWithTheWindowItWentDownOn) {
     ExpectEndsWith(0);
 }
 
+// Enter held on the page's input box (longer than the keyboard's repeat
+// delay) answers it once; none of its repeats nor its release reaches the
+// page, nor the second box the answer opens at once. Escape held on that
+// one cancels it alike. A key pressed on the page then reaches it.
+TEST_P(ZQXWindowedPlay, AKeyHeldOnTheInputBoxReachesNothingAfterIt) {
+    const std::string page = dir.Write(
+        "box.zml",
+        "<html>\n<script>\n"
+        "Dialogs.asyncInputLine('a', 'OK', 'No', function (code) {\n"
+        "  DBOut('box answered ' + code);\n"
+        "  Dialogs.asyncInputLine('b', 'OK', 'No', function (code) { DBOut('second answered ' + code); });\n"
+        "});\n"
+        "addEventHandler('key', UIBody, function (phase, key, pass) {\n"
+        "  if (pass == 0) DBOut('page key ' + phase + ' ' + key); return false; });\n"
+        "</script>\n<body>\n{ body: { w: '100%', h: '100%', background: 0x000080 } }\n</body>\n</html>\n");
+    Start({"--entry", "file://" + page});
+    auto boxShown = [](const XScreenShot& s) { return s.Near(150, 131, 0xffffff) && s.Near(5, 5, 0x000080); };
+    ASSERT_TRUE(WaitScreen(window, boxShown)) << Says(150, 131) << "\n" << Log();
+    KeysTo(window, 300, 460);
+    ASSERT_TRUE(desk->KeyDown("Return")) << desk->LastError();
+    ASSERT_TRUE(WaitLog("box answered 1\n")) << Log();
+    Settle();
+    ASSERT_TRUE(desk->KeyUp("Return")) << desk->LastError();
+    Settle();
+    shot = desk->Grab(window);
+    EXPECT_TRUE(boxShown(shot)) << "the second box still waits\n" << Log();
+    EXPECT_EQ(Count("second answered"), 0u) << Log();
+    ASSERT_TRUE(desk->KeyDown("Escape")) << desk->LastError();
+    ASSERT_TRUE(WaitLog("second answered 0\n")) << Log();
+    Settle();
+    ASSERT_TRUE(desk->KeyUp("Escape")) << desk->LastError();
+    Settle();
+    EXPECT_EQ(Count("page key "), 0u) << Log();
+    Keys("b");
+    ASSERT_TRUE(WaitLog("page key 1 ")) << Log();
+    EXPECT_EQ(Count("page key 0 "), 1u) << Log();
+    desk->Close(window);
+    ExpectEndsWith(0);
+}
+
 // Enter pressed on a page whose key handler loads another page into the
 // root page (openURL), and held there: the new page hears nothing of it (its
 // focused button is not pressed on the release); a press made on it does.
