@@ -4,6 +4,7 @@
 #include "ZQXVector.h"
 #include "ZQXXML.h"
 #include "ZQXXMLStore.h"
+#include "ZQXXMLText.h"
 
 ZQXXMLNode* ZQXXMLNode::Create() {
     return new ZQXXMLNode();

@@ -44,6 +44,11 @@ public:
                 if (zqxJSReadStopped(cx)) return;
                 v = iValues[i];
                 ZQXScriptPlace::KeyScope key(iKeys[i]); // a value that cannot serve names its key
+                // ... on the line showing its text, where the key stands on several
+                const ZQXString shown = v.isString() && JS::GetStringLength(v.toString()) <= kZQXJSShownUnits
+                                            ? zqxUIText(cx, v)
+                                            : ZQXString();
+                ZQXScriptPlace::ValueScope value(shown);
                 if (apply(iKeys[i], v, pass)) iTaken[i] = 1;
             }
     }
