@@ -426,6 +426,53 @@ TEST_P(ZQXWindowedPlay, AKeyHeldOnTheInputBoxReachesNothingAfterIt) {
     ExpectEndsWith(0);
 }
 
+// The match clock counts the match's own time: minimised for four seconds
+// (the world stands still), the level's clock stands too.
+TEST_P(ZQXWindowedPlay, TheMatchClockStandsWhileTheWindowIsMinimised) {
+    if (!GetParam()) GTEST_SKIP() << "without a window manager nothing minimises a window";
+    std::filesystem::copy(ZQX_SAMPLE_BUNDLE_DIR, dir / "bundle", std::filesystem::copy_options::recursive);
+    std::string level = TempDir::Read(dir / "bundle/res/res/Trelk/ui_3d.zml");
+    const size_t end = level.rfind("</script>");
+    ASSERT_NE(end, std::string::npos);
+    level.insert(end, "setInterval(250, function () { var c = player && hudItem('clock');\n"
+                      "  if (c) DBOut('clock ' + c.getTime()); });\n");
+    dir.Write("bundle/res/res/Trelk/ui_3d.zml", level);
+    Start({"--bundle", dir / "bundle", "--entry", "dod://res/Trelk/ui_home.zml"});
+    ASSERT_TRUE(WaitScreen(window, [](const XScreenShot& s) { return WelcomePage(s); })) << Says(5, 5) << Log();
+    KeysTo(window, 160, 20);
+    Keys("Return");
+    ASSERT_TRUE(WaitLog("level started: 0")) << Log();
+    // The clock's readings logged from the log's offset `from` on.
+    auto readings = [&](size_t from) {
+        std::vector<long> shown;
+        const std::string log = Log();
+        for (size_t at = log.find("ch6: clock ", from); at != std::string::npos; at = log.find("ch6: clock ", at + 1))
+            shown.push_back(std::atol(log.c_str() + at + 11));
+        return shown;
+    };
+    ASSERT_TRUE(WaitUntil([&] {
+        const std::vector<long> r = readings(0);
+        return r.size() >= 4 && r.back() > 0 && r.back() < r[r.size() - 2]; // it runs
+    })) << Log();
+    using Clock = std::chrono::steady_clock;
+    const Clock::time_point minimised = Clock::now();
+    ASSERT_TRUE(desk->Minimise(window)) << desk->LastError();
+    std::this_thread::sleep_for(std::chrono::seconds(1)); // the frames stop
+    const std::vector<long> before = readings(0);
+    const size_t from = Log().size();
+    std::this_thread::sleep_for(std::chrono::seconds(4));
+    ASSERT_TRUE(desk->Restore(window)) << desk->LastError();
+    // Two seconds of readings after the restore: the last one's frame has
+    // been drawn.
+    ASSERT_TRUE(WaitUntil([&] { return readings(from).size() >= 8; })) << Log();
+    const long passed = long(std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - minimised).count());
+    const long counted = before.back() - readings(from).back();
+    // Five seconds of it minimised: the clock counted the rest only.
+    EXPECT_LT(counted, passed - 2500) << "the clock ran on while the window was minimised\n" << Log().substr(from);
+    desk->Close(window);
+    ExpectEndsWith(0);
+}
+
 // Enter pressed on a page whose key handler loads another page into the
 // root page (openURL), and held there: the new page hears nothing of it (its
 // focused button is not pressed on the release); a press made on it does.
