@@ -80,11 +80,11 @@ ZQXJS_METHOD(ZQXS3DGame, vectorColide) {
     args.rval().setInt32(self->VectorColide(zqxJSArgInt(cx, args, 0), from, to, zqxJSArgFixed(cx, args, 3)));
 }
 ZQXJS_METHOD(ZQXS3DGame, setDataChannel) {
-    ZQXJSDataChannel* channel = ZQXJSDataChannel::FromObject(zqxJSArgObject(args, 0));
+    auto channel = zqxJSNativeArg<ZQXJSDataChannel>(args, 0);
     args.rval().setInt32(self->SetDataChannel(channel ? channel->GetChannel() : nullptr));
 }
 ZQXJS_METHOD(ZQXS3DGame, playAudio) {
-    auto* item = zqxJSNative<ZQXJSAudioItem>(zqxJSArgObject(args, 0), ZQXJSAudioItem::kClass);
+    auto item = zqxJSNativeArg<ZQXJSAudioItem>(args, 0);
     ZQXFXVECTOR pos = {0, 0, 0};
     zqxJSArgVector(cx, args, 1, pos);
     args.rval().setInt32(self->PlayAudio(item, pos, zqxJSArgFixed(cx, args, 2)));
