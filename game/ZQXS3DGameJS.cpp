@@ -126,7 +126,6 @@ ZQXJS_DEFINE_DYNA_INIT_CLASS(
     ZQXS3DGame, kClass,
     if (!zqxJSGetProto(cx, ZQXSGameWeapon::kClass) && !ZQXSGameWeapon::InitClass(cx, global)) return nullptr;
     if (!zqxJSGetProto(cx, ZQXSGameAmmo::kClass) && !ZQXSGameAmmo::InitClass(cx, global)) return nullptr)
-ZQXJS_DEFINE_OF(ZQXS3DGame, GameOf, kClass)
 ZQXJS_DEFINE_CREATE(ZQXS3DGame, kClass)
 // A freed world makes no new object.
 ZQXJS_DEFINE_GET(ZQXS3DGame, iFreed ? nullptr : GetJSCX())

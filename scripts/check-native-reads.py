@@ -9,10 +9,12 @@ conversion of another argument, a getter, a handler. The binding layer's
 holding reader (zqxJSNativeArg, zqxJSNativeOf in inc/ZQXJSBinding.h) keeps it
 alive for the call; the classes' raw lookups (`static T* FooOf(JSObject*)`,
 declared in the headers, and `From…` alike) only serve the classes' binding
-traits. This check finds every call of a raw lookup outside its own
-definition in the sources under the root (tests, fuzz targets and the build
-trees excepted, which may look natives up to inspect them) and prints each
-as "file:line: ..."; it exits with 1 when there is one.
+traits. The lookups are private with the traits as friend, so the compiler
+refuses a call from other code; what it cannot see is a call inside the
+class's own code. This check finds every call of a raw lookup outside its
+own definition in the sources under the root (tests, fuzz targets and the
+build trees excepted) and prints each as "file:line: ..."; it exits with 1
+when there is one.
 
 The other raw forms are found the same way: the generic reader
 (`zqxJSNative<T>(obj, clasp)`, `zqxJSGetNative(obj, clasp)`) outside the
