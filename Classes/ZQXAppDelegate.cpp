@@ -309,7 +309,11 @@ bool ZQXAppDelegate::ToEdit(const PlatformEvent& e) {
     }
     if (e.type == PlatformEvent::KeyUp) return iEditKeysDown.erase(e.key) > 0;
     if (box) {
-        if (!lpViewController->BoxKey(e.key)) return false;
+        // The repeats of a key the box took are answered as the box's
+        // (TakenKey); a key that went down on the page stays the page's.
+        if (e.type != PlatformEvent::KeyDown || !lpViewController->BoxKey(e.key)) return false;
+        iTakenKeys[e.key] = lpViewController->Boxes();
+        return true;
     } else if (im.EditOpen()) {
         PlatformTextEdit::Key key;
         if (e.key == PlatformKeys::Enter || e.key == PlatformKeys::Escape)
@@ -417,14 +421,23 @@ void ZQXAppDelegate::WantText() {
     iTextInput.Want(true, int(x0), int(y0), int(x1 - x0), int(y1 - y0));
 }
 
+// A key whose press one of the engine's own windows took (a panel, the
+// input box) stays that window's, as a dialog window's keys do: the box
+// that took it repeats it while it shows, and once the window has gone
+// (a new box is another window) its repeats and release reach nothing.
+bool ZQXAppDelegate::TakenKey(const PlatformEvent& e) {
+    if (e.type == PlatformEvent::KeyDown) iTakenKeys.erase(e.key);
+    if (e.type != PlatformEvent::KeyRepeat && e.type != PlatformEvent::KeyUp) return false;
+    const auto taken = iTakenKeys.find(e.key);
+    if (taken == iTakenKeys.end()) return false;
+    if (e.type == PlatformEvent::KeyUp)
+        iTakenKeys.erase(taken);
+    else if (taken->second != kPanel && lpViewController->BoxShown() && lpViewController->Boxes() == taken->second)
+        lpViewController->BoxKey(e.key);
+    return true;
+}
+
 bool ZQXAppDelegate::ToPanel(const PlatformEvent& e, int dw, int dh) {
-    // A key whose press a panel took stays the panel's: once the panel has
-    // gone its repeats and release reach nothing (as a window's keys do).
-    if (e.type == PlatformEvent::KeyDown) iPanelKeysDown.erase(e.key);
-    if ((e.type == PlatformEvent::KeyRepeat || e.type == PlatformEvent::KeyUp) && iPanelKeysDown.count(e.key)) {
-        if (e.type == PlatformEvent::KeyUp) iPanelKeysDown.erase(e.key);
-        return true;
-    }
     if (!lpViewHost || !lpViewHost->Modal()) return false;
     switch (e.type) {
     case PlatformEvent::PenDown:
@@ -434,7 +447,7 @@ bool ZQXAppDelegate::ToPanel(const PlatformEvent& e, int dw, int dh) {
     case PlatformEvent::PenUp:
         return lpViewHost->Pointer(2, e.x, e.y, dw, dh);
     case PlatformEvent::KeyDown:
-        iPanelKeysDown.insert(e.key);
+        iTakenKeys[e.key] = kPanel;
         lpViewHost->Key(e.key);
         return true;
     case PlatformEvent::Text:
@@ -457,7 +470,7 @@ bool ZQXAppDelegate::Dispatch(const PlatformEvent& e) {
     if (e.type == PlatformEvent::KeyDown) iKeysDown.insert(e.key);
     if (e.type == PlatformEvent::KeyRepeat && !iKeysDown.count(e.key)) return true;
     if (e.type == PlatformEvent::KeyUp && !iKeysDown.erase(e.key)) return true;
-    if (ToPanel(e, dw, dh)) return true;
+    if (TakenKey(e) || ToPanel(e, dw, dh)) return true;
     // A press on the black beside a letterboxed picture touches nothing,
     // and neither do its moves and release.
     if (e.type == PlatformEvent::PenDown) {

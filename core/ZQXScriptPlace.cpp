@@ -10,6 +10,7 @@ thread_local Source tSource = nullptr;
 // The innermost key scope holds one of the two.
 thread_local const char* tKey = nullptr;
 thread_local const ZQXString* tKeyText = nullptr;
+thread_local const ZQXString* tValue = nullptr; // of the innermost key scope, if known
 
 } // namespace
 
@@ -17,19 +18,30 @@ void SetSource(Source source) {
     tSource = source;
 }
 
-KeyScope::KeyScope(const char* key) : lpOuter(tKey), lpOuterText(tKeyText) {
+KeyScope::KeyScope(const char* key) : lpOuter(tKey), lpOuterText(tKeyText), lpOuterValue(tValue) {
     tKey = key;
     tKeyText = nullptr;
+    tValue = nullptr;
 }
 
-KeyScope::KeyScope(const ZQXString& key) : lpOuter(tKey), lpOuterText(tKeyText) {
+KeyScope::KeyScope(const ZQXString& key) : lpOuter(tKey), lpOuterText(tKeyText), lpOuterValue(tValue) {
     tKey = nullptr;
     tKeyText = &key;
+    tValue = nullptr;
 }
 
 KeyScope::~KeyScope() {
     tKey = lpOuter;
     tKeyText = lpOuterText;
+    tValue = lpOuterValue;
+}
+
+ValueScope::ValueScope(const ZQXString& value) : lpOuter(tValue) {
+    tValue = &value;
+}
+
+ValueScope::~ValueScope() {
+    tValue = lpOuter;
 }
 
 std::string Key() {
@@ -38,13 +50,15 @@ std::string Key() {
 }
 
 std::string Where() {
-    return tSource ? tSource(Key(), std::string()) : std::string();
+    return tSource ? tSource(Key(), tValue ? ZQXToUtf8(*tValue) : std::string()) : std::string();
 }
 
 std::string Suffix(const char* key, const std::string& value) {
     const std::string scoped = Key();
     const std::string named = key ? std::string(key) : scoped;
-    const std::string where = tSource ? tSource(key && *key ? named : scoped, value) : std::string();
+    const bool byScope = !key || !*key || named == scoped;
+    const std::string shown = value.empty() && byScope && tValue ? ZQXToUtf8(*tValue) : value;
+    const std::string where = tSource ? tSource(byScope ? scoped : named, shown) : std::string();
     std::string parts;
     if (!named.empty()) parts = "key \"" + named + "\"";
     if (!where.empty()) parts += (parts.empty() ? "" : ", ") + where;

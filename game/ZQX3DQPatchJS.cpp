@@ -12,10 +12,6 @@ namespace {
 const JSClass kGridGroundClass = ZQXJS_CLASS("ZQXGridGround");
 }
 
-// The terrain stays for the call: an argument's conversion or an array
-// element's getter may free the world, which lets go of its ground.
-ZQXJS_TRAITS(ZQX3DQPatch, ZQXJSSlotTraits<ZQX3DQPatch, kGridGroundClass, ZQXRef<ZQX3DQPatch>>);
-
 namespace {
 
 ZQXJS_METHOD(ZQX3DQPatch, getZ) {

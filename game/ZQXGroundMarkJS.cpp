@@ -12,14 +12,6 @@ namespace {
 const JSClass kMarkClass = ZQXJS_CLASS("ZQXGroundMark");
 }
 
-// Marks are records of their ground's pools, not counted objects: nothing
-// holds them for a call. A number's valueOf or an array element may free the
-// world, and with it the ground's marks; setters that convert check that
-// the mark is still there (StillThis) before they write.
-ZQXJS_TRAITS(ZQXGroundMark,
-             ZQXJSSlotTraits<ZQXGroundMark, kMarkClass,
-                             ZQXJS_NO_HOLD(ZQXGroundMark, "a pool record; each setter checks StillThis after reading")>);
-
 namespace {
 
 // Whether self is still the native of `this` once the arguments are read:

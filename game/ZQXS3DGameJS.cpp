@@ -80,11 +80,11 @@ ZQXJS_METHOD(ZQXS3DGame, vectorColide) {
     args.rval().setInt32(self->VectorColide(zqxJSArgInt(cx, args, 0), from, to, zqxJSArgFixed(cx, args, 3)));
 }
 ZQXJS_METHOD(ZQXS3DGame, setDataChannel) {
-    ZQXJSDataChannel* channel = ZQXJSDataChannel::FromObject(zqxJSArgObject(args, 0));
+    auto channel = zqxJSNativeArg<ZQXJSDataChannel>(args, 0);
     args.rval().setInt32(self->SetDataChannel(channel ? channel->GetChannel() : nullptr));
 }
 ZQXJS_METHOD(ZQXS3DGame, playAudio) {
-    auto* item = zqxJSNative<ZQXJSAudioItem>(zqxJSArgObject(args, 0), ZQXJSAudioItem::kClass);
+    auto item = zqxJSNativeArg<ZQXJSAudioItem>(args, 0);
     ZQXFXVECTOR pos = {0, 0, 0};
     zqxJSArgVector(cx, args, 1, pos);
     args.rval().setInt32(self->PlayAudio(item, pos, zqxJSArgFixed(cx, args, 2)));
@@ -126,7 +126,6 @@ ZQXJS_DEFINE_DYNA_INIT_CLASS(
     ZQXS3DGame, kClass,
     if (!zqxJSGetProto(cx, ZQXSGameWeapon::kClass) && !ZQXSGameWeapon::InitClass(cx, global)) return nullptr;
     if (!zqxJSGetProto(cx, ZQXSGameAmmo::kClass) && !ZQXSGameAmmo::InitClass(cx, global)) return nullptr)
-ZQXJS_DEFINE_OF(ZQXS3DGame, GameOf, kClass)
 ZQXJS_DEFINE_CREATE(ZQXS3DGame, kClass)
 // A freed world makes no new object.
 ZQXJS_DEFINE_GET(ZQXS3DGame, iFreed ? nullptr : GetJSCX())

@@ -72,7 +72,6 @@ int ZQXSGameAmmo::SetupDynaPSandFS(ZQXJSDynaPSandFS& instance, ZQXJSDynaPSandFS&
 }
 
 ZQXJS_DEFINE_DYNA_INIT_CLASS(ZQXSGameAmmo, kClass)
-ZQXJS_DEFINE_OF(ZQXSGameAmmo, AmmoOf, kClass)
 ZQXJS_DEFINE_CREATE(ZQXSGameAmmo, kClass)
 ZQXJS_DEFINE_GET(ZQXSGameAmmo, zqx3DJSCX(Env()))
 ZQXJS_BOUND_CLASS(ZQXSGameAmmo, ZQXSGameAmmo::kClass);

@@ -212,7 +212,6 @@ JSObject* ZQXSGameBulletSys::InitClass(JSContext* cx, JS::HandleObject global) {
     return proto;
 }
 
-ZQXJS_DEFINE_OF(ZQXSGameBulletSys, BulletsOf, kBulletsClass)
 ZQXJS_DEFINE_CREATE(ZQXSGameBulletSys, kBulletsClass)
 ZQXJS_DEFINE_GET(ZQXSGameBulletSys, zqx3DJSCX(lp3DEnv))
 ZQXJS_BOUND_CLASS(ZQXSGameBulletSys, kBulletsClass);

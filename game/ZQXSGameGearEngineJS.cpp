@@ -77,7 +77,6 @@ int ZQXSGameGearEngine::SetupDynaPSandFS(ZQXJSDynaPSandFS& instance, ZQXJSDynaPS
 }
 
 ZQXJS_DEFINE_DYNA_INIT_CLASS(ZQXSGameGearEngine, kClass)
-ZQXJS_DEFINE_OF(ZQXSGameGearEngine, EngineOf, kClass)
 ZQXJS_DEFINE_CREATE(ZQXSGameGearEngine, kClass)
 ZQXJS_DEFINE_GET(ZQXSGameGearEngine, zqx3DJSCX(lpEnv))
 ZQXJS_BOUND_CLASS(ZQXSGameGearEngine, ZQXSGameGearEngine::kClass);

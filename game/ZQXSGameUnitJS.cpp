@@ -131,7 +131,3 @@ int ZQXSGameUnit::SetupDynaPSandFS(ZQXJSDynaPSandFS& instance, ZQXJSDynaPSandFS&
 
 ZQX_GAME_UNIT_CLASS_FUNCTIONS(ZQXSGameUnit, nullptr)
 ZQXJS_BOUND_CLASS(ZQXSGameUnit, ZQXSGameUnit::kClass);
-
-ZQXSGameUnit* ZQXSGameUnit::GameUnitOf(JSObject* obj) {
-    return obj ? ZQXJSTraits<ZQXSGameUnit>::From(*obj) : nullptr;
-}

@@ -77,7 +77,6 @@ JSObject* ZQXSGameWeapon::InitClass(JSContext* cx, JS::HandleObject global) {
     return proto;
 }
 
-ZQXJS_DEFINE_OF(ZQXSGameWeapon, WeaponOf, kClass)
 ZQXJS_DEFINE_CREATE(ZQXSGameWeapon, kClass)
 ZQXJS_DEFINE_GET(ZQXSGameWeapon, zqx3DJSCX(lpEnv ? lpEnv->lp3DEnv : nullptr))
 ZQXJS_BOUND_CLASS(ZQXSGameWeapon, ZQXSGameWeapon::kClass);

@@ -34,6 +34,5 @@ const JSFunctionSpec kAniSpSysFS[] = {
 } // namespace
 
 ZQXJS_DEFINE_INIT_CLASS(ZQX3DAniSpSys, kAniSpSysClass, kAniSpSysFS)
-ZQXJS_DEFINE_OF(ZQX3DAniSpSys, AniSpSysOf, kAniSpSysClass)
 ZQXJS_DEFINE_CREATE(ZQX3DAniSpSys, kAniSpSysClass)
 ZQXJS_BOUND_CLASS(ZQX3DAniSpSys, kAniSpSysClass);

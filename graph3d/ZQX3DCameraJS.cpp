@@ -6,7 +6,6 @@
 #include "ZQXMath.h"
 
 const JSClass kCameraClass = ZQXJS_CLASS("ZQX3DCamera");
-ZQXJS_TRAITS(ZQX3DCamera, ZQXJSSlotTraits<ZQX3DCamera, kCameraClass, ZQXRef<ZQX3DCamera>>);
 
 namespace {
 

@@ -44,7 +44,6 @@ const JSFunctionSpec kLightFS[] = {
 } // namespace
 
 ZQXJS_DEFINE_INIT_CLASS(ZQX3DLight, kLightClass, kLightFS)
-ZQXJS_DEFINE_OF(ZQX3DLight, LightOf, kLightClass)
 ZQXJS_DEFINE_CREATE(ZQX3DLight, kLightClass)
 ZQXJS_DEFINE_GET(ZQX3DLight, zqx3DJSCX(lpEnv))
 ZQXJS_BOUND_CLASS(ZQX3DLight, kLightClass);

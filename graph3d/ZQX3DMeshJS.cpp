@@ -60,7 +60,6 @@ const JSFunctionSpec kMeshFS[] = {
 } // namespace
 
 ZQXJS_DEFINE_INIT_CLASS(ZQX3DMesh, kMeshClass, kMeshFS)
-ZQXJS_DEFINE_OF(ZQX3DMesh, MeshOf, kMeshClass)
 ZQXJS_DEFINE_CREATE(ZQX3DMesh, kMeshClass)
 ZQXJS_DEFINE_GET(ZQX3DMesh, zqx3DJSCX(lpEnv))
 ZQXJS_BOUND_CLASS(ZQX3DMesh, kMeshClass);

@@ -3,7 +3,6 @@
 #include "ZQX3DMtl.h"
 
 const JSClass kMtlClass = ZQXJS_CLASS("ZQX3DMtl");
-ZQXJS_TRAITS(ZQX3DMtl, ZQXJSSlotTraits<ZQX3DMtl, kMtlClass, ZQXRef<ZQX3DMtl>>);
 
 namespace {
 

@@ -6,15 +6,9 @@
 #include "ZQXJSHelper.h"
 
 const JSClass kParticleSysClass = ZQXJS_CLASS("ZQX3DParticleSys");
-// The system is the layer's part: the layer is held for the call.
-namespace {
-ZQXObject* ParticleSysLayer(ZQX3DParticleSys* sys) {
+ZQXObject* ZQX3DParticleSys::LayerObjectOf(ZQX3DParticleSys* sys) {
     return sys->lpLayer ? sys->lpLayer->HostObject() : nullptr;
 }
-} // namespace
-ZQXJS_TRAITS(ZQX3DParticleSys,
-             ZQXJSSlotTraits<ZQX3DParticleSys, kParticleSysClass,
-                             ZQXJSOwnerHold<ZQX3DParticleSys, ZQXObject, &ParticleSysLayer>>);
 
 namespace {
 

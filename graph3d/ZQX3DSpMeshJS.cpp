@@ -94,7 +94,6 @@ const JSFunctionSpec kSpMeshFS[] = {
 } // namespace
 
 ZQXJS_DEFINE_INIT_CLASS(ZQX3DSpMesh, kSpMeshClass, kSpMeshFS)
-ZQXJS_DEFINE_OF(ZQX3DSpMesh, SpMeshOf, kSpMeshClass)
 
 ZQXJS_DEFINE_CREATE(ZQX3DSpMesh, kSpMeshClass)
 ZQXJS_DEFINE_GET(ZQX3DSpMesh, zqx3DJSCX(lpEnv))

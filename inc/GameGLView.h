@@ -71,6 +71,7 @@ public:
     void onAsyncDlgBtn2();
     void HideAsyncBox();
     bool BoxShown() const { return textBox != nullptr; }
+    unsigned Boxes() const { return iBoxes; } // boxes shown so far: the last one's number (from 1)
     const GameGLViewItem* TextBox() const { return textBox.get(); }
     const GameGLViewItem* TextBoxBtn() const { return textBoxBtn.get(); }
     const GameGLViewItem* TextBoxBtn2() const { return textBoxBtn2.get(); }

@@ -79,7 +79,6 @@ public:
     virtual JSObject* GetJSObject(int create);
     virtual JSObject* CreateJSObject(JSContext* cx);
     static JSObject* InitClass(JSContext* cx, JS::HandleObject global);
-    static ZQX3DAniSpSys* AniSpSysOf(JSObject* obj);
 
     ZQX3DEnv* lpEnv; // not owned
     ZQXTArray<ZQX3DAniSpType*> iTypes; // owned

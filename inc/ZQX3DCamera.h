@@ -108,7 +108,12 @@ public:
     virtual JSObject* GetJSObject(int create);
     virtual JSObject* CreateJSObject(JSContext* cx);
     static JSObject* InitClass(JSContext* cx, JS::HandleObject global);
+
+private:
     // The camera behind obj when it is a "ZQX3DCamera" object, else null.
+    // Raw: only the binding traits call it; binding code reads a page's
+    // value with zqxJSNativeOf, which holds the native for the call.
+    template <class> friend struct ZQXJSTraits;
     static ZQX3DCamera* CameraOf(JSObject* obj);
 
 protected:
@@ -120,3 +125,4 @@ protected:
     // perspective mode with a layer; degenerate values keep the old one.
     void RebuildProjection();
 };
+ZQXJS_TRAITS(ZQX3DCamera, ZQXJSOfTraits<ZQX3DCamera, &ZQX3DCamera::CameraOf, ZQXRef<ZQX3DCamera>>);

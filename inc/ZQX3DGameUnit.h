@@ -124,8 +124,15 @@ public:
     static int SetupDynaPSandFS(ZQXJSDynaPSandFS& instance, ZQXJSDynaPSandFS& statics);
     static JSObject* InitClass(JSContext* cx, JS::HandleObject global);
     static void RegisterClass(const JSClass* clasp);
+
+private:
     // The unit behind obj when obj is of a unit class, else null.
+    // Raw: only the binding traits call it; binding code reads a page's
+    // value with zqxJSNativeOf, which holds the native for the call.
+    template <class> friend struct ZQXJSTraits;
     static ZQX3DGameUnit* UnitOf(JSObject* obj);
+
+public:
     // InitClass of unit class clasp: the record joins the family, init
     // registers it and statics (when given) defines its constants on the
     // prototype (0 on success). The prototype, or null.

@@ -212,8 +212,13 @@ public:
     // the layer's methods accept any HUD item object. Registering twice is
     // harmless.
     static void RegisterClass(const JSClass* clasp);
+
+private:
     // The item behind obj when obj is an object of a HUD class whose item
     // is alive, else null.
+    // Raw: only the binding traits call it; binding code reads a page's
+    // value with zqxJSNativeOf, which holds the native for the call.
+    template <class> friend struct ZQXJSTraits;
     static ZQX3DHudItem* ItemOf(JSObject* obj);
 
 protected:

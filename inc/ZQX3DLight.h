@@ -36,5 +36,4 @@ public:
     JSObject* GetJSObject(int create);
     JSObject* CreateJSObject(JSContext* cx);
     static JSObject* InitClass(JSContext* cx, JS::HandleObject global);
-    static ZQX3DLight* LightOf(JSObject* obj);
 };

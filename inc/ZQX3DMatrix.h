@@ -30,8 +30,13 @@ public:
     void RotZR(int a) { ZQX3DMath::RotZRA(a, iTM); }
 
     static JSObject* InitClass(JSContext* cx, JS::HandleObject global);
+
+private:
     // The matrix of a "ZQX3DMatrix" object, else null (other classes never
     // stand for a matrix).
+    // Raw: only the binding traits call it; binding code reads a page's
+    // value with zqxJSNativeOf, which holds the native for the call.
+    template <class> friend struct ZQXJSTraits;
     static ZQX3DMatrix* MatrixOf(JSObject* obj);
 };
 ZQXJS_TRAITS(

@@ -109,7 +109,6 @@ public:
     virtual JSObject* GetJSObject(int create);
     virtual JSObject* CreateJSObject(JSContext* cx);
     static JSObject* InitClass(JSContext* cx, JS::HandleObject global);
-    static ZQX3DMesh* MeshOf(JSObject* obj);
 
 protected:
     explicit ZQX3DMesh(ZQX3DEnv* env) : lpEnv(env) {}

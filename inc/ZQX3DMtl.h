@@ -81,11 +81,16 @@ public:
     virtual JSObject* GetJSObject(int create);
     virtual JSObject* CreateJSObject(JSContext* cx);
     static JSObject* InitClass(JSContext* cx, JS::HandleObject global);
-    // The material behind obj when it is a "ZQX3DMtl" object, else null.
-    static ZQX3DMtl* MtlOf(JSObject* obj);
 
     // The render style Active selects.
     static int StyleOf(int blend, int doubleFace);
+
+private:
+    // The material behind obj when it is a "ZQX3DMtl" object, else null.
+    // Raw: only the binding traits call it; binding code reads a page's
+    // value with zqxJSNativeOf, which holds the native for the call.
+    template <class> friend struct ZQXJSTraits;
+    static ZQX3DMtl* MtlOf(JSObject* obj);
 
 protected:
     explicit ZQX3DMtl(ZQX3DEnv* env) : lpEnv(env) {}
@@ -93,3 +98,4 @@ protected:
 
     void DropRequest();
 };
+ZQXJS_TRAITS(ZQX3DMtl, ZQXJSOfTraits<ZQX3DMtl, &ZQX3DMtl::MtlOf, ZQXRef<ZQX3DMtl>>);

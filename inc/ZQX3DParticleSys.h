@@ -148,10 +148,16 @@ public:
     virtual JSObject* GetJSObject(int create);
     virtual JSObject* CreateJSObject(JSContext* cx);
     static JSObject* InitClass(JSContext* cx, JS::HandleObject global);
-    // The system behind obj when it is a "ZQX3DParticleSys" object, else null.
-    static ZQX3DParticleSys* ParticleSysOf(JSObject* obj);
+    // The layer that owns the system (held for a call on it), or null.
+    static ZQXObject* LayerObjectOf(ZQX3DParticleSys* sys);
 
 private:
+    // The system behind obj when it is a "ZQX3DParticleSys" object, else null.
+    // Raw: only the binding traits call it; binding code reads a page's
+    // value with zqxJSNativeOf, which holds the native for the call.
+    template <class> friend struct ZQXJSTraits;
+    static ZQX3DParticleSys* ParticleSysOf(JSObject* obj);
+
     ZQX3DParticle* TakeFree();
     void FreeRecord(ZQX3DParticle* p);
     void FreeLive();
@@ -160,3 +166,7 @@ private:
     void DrawShaped(ZQX3DParticle* p, ZQX3DSpriteType* t, const ZQXFXVECTOR& viewPos);
     void DrawLine(ZQX3DParticle* p);
 };
+// The system is the layer's part: the layer is held for the call.
+ZQXJS_TRAITS(ZQX3DParticleSys,
+             ZQXJSOfTraits<ZQX3DParticleSys, &ZQX3DParticleSys::ParticleSysOf,
+                           ZQXJSOwnerHold<ZQX3DParticleSys, ZQXObject, &ZQX3DParticleSys::LayerObjectOf>>);

@@ -128,7 +128,12 @@ public:
     virtual JSObject* CreateJSObject(JSContext* cx);
     static JSObject* InitClass(JSContext* cx, JS::HandleObject global);
     static int SetupDynaPSandFS(ZQXJSDynaPSandFS& instance, ZQXJSDynaPSandFS& statics);
+
+private:
     // The terrain behind obj when it is a "ZQXGridGround" object, else null.
+    // Raw: only the binding traits call it; binding code reads a page's
+    // value with zqxJSNativeOf, which holds the native for the call.
+    template <class> friend struct ZQXJSTraits;
     static ZQX3DQPatch* PatchOf(JSObject* obj);
 
 protected:
@@ -146,3 +151,6 @@ protected:
     // A free mark record (the pool grows when none is), begun for kind.
     ZQXGroundMark* TakeMark(int kind, int size);
 };
+// The terrain stays for the call: an argument's conversion or an array
+// element's getter may free the world, which lets go of its ground.
+ZQXJS_TRAITS(ZQX3DQPatch, ZQXJSOfTraits<ZQX3DQPatch, &ZQX3DQPatch::PatchOf, ZQXRef<ZQX3DQPatch>>);

@@ -112,8 +112,6 @@ public:
     JSObject* GetJSObject(int create) override;
     JSObject* CreateJSObject(JSContext* cx) override;
     static JSObject* InitClass(JSContext* cx, JS::HandleObject global);
-    // The sprite behind obj when it is a "ZQX3DSpMesh" object, else null.
-    static ZQX3DSpMesh* SpMeshOf(JSObject* obj);
 
 protected:
     explicit ZQX3DSpMesh(ZQX3DEnv* env);

@@ -172,8 +172,15 @@ public:
     virtual JSObject* GetJSObject(int create);
     virtual JSObject* CreateJSObject(JSContext* cx);
     static JSObject* InitClass(JSContext* cx, JS::HandleObject global);
+
+private:
     // The system behind obj when it is a "ZQXSparks" object, else null.
+    // Raw: only the binding traits call it; binding code reads a page's
+    // value with zqxJSNativeOf, which holds the native for the call.
+    template <class> friend struct ZQXJSTraits;
     static ZQX3DSparkSys* SparksOf(JSObject* obj);
+
+public:
     // The layer that owns the system (held for a call on it), or null.
     static ZQXObject* LayerObjectOf(ZQX3DSparkSys* sys);
 

@@ -51,8 +51,13 @@ public:
     // Script class "ZQXTMAdjuster".
     static JSObject* InitClass(JSContext* cx, JS::HandleObject global);
     static int SetupDynaPSandFS(ZQXJSDynaPSandFS& instance, ZQXJSDynaPSandFS& statics);
+
+private:
     // The adjuster behind obj when its class is one of the adjuster script
     // classes ("ZQXTMAdjuster", "ZQXTMMover"); any other object gives null.
+    // Raw: only the binding traits call it; binding code reads a page's
+    // value with zqxJSNativeOf, which holds the native for the call.
+    template <class> friend struct ZQXJSTraits;
     static ZQX3DTMAdjuster* AdjusterOf(JSObject* obj);
 
 protected:

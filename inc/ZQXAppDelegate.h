@@ -1,4 +1,5 @@
 #pragma once
+#include <map>
 #include <memory>
 #include <set>
 
@@ -72,6 +73,9 @@ private:
     // Pointer and keys for the shown panel of the view system; true when
     // it took the event.
     bool ToPanel(const PlatformEvent& e, int dw, int dh);
+    // The repeat or release of a key one of the engine's own windows took:
+    // true when it was (it reaches nothing of the page).
+    bool TakenKey(const PlatformEvent& e);
     void Key(uint32_t type, const PlatformEvent& e);
     // Text input on while something takes typed text, over its box, and
     // while text typed ahead may still find an edit.
@@ -95,7 +99,10 @@ private:
     ZQXTypeAhead iTypeAhead;
     ZQXRect iEditBox;               // the open edit's box in screen pixels (main thread's copy)
     std::set<int> iEditKeysDown;    // keys whose press an edit took: their release is its too
-    std::set<int> iPanelKeysDown;   // keys whose press a panel took: their repeats and release too
+    // Keys whose press one of the engine's own windows took, with the window:
+    // kPanel, or the number of the input box (GameGLView::Boxes).
+    static constexpr unsigned kPanel = 0;
+    std::map<int, unsigned> iTakenKeys;
     std::set<int> iKeysDown;        // keys whose press came: a repeat or release of another reaches nothing
     bool iPenBesidePicture = false; // the mouse was pressed on the window's black border
     int64_t iPanelWaitSince = 0;    // headless: when the shown panel last had input (0: none shows)

@@ -2,6 +2,7 @@
 #include <jsapi.h>
 
 #include <deque>
+#include <functional>
 #include <memory>
 
 #include "ZQXAppContext.h"
@@ -100,10 +101,12 @@ public:
     };
 
     // How the client reaches UI pages, whose class belongs to the UI toolkit:
-    // it installs both functions (until then "setPage" finds no page).
+    // it installs both functions (until then "setPage" finds no page). The
+    // page of a script object is reached only inside use, while the toolkit
+    // holds it (nothing for another object).
     struct PageAccess {
-        ZQXUIPage* (*lpPageOf)(JSObject* obj);     // the page of a page script object, else null
-        ZQXDomain* (*lpDomainOf)(ZQXUIPage* page); // the page's cookie jar, or null
+        void (*lpWithPage)(JSObject* obj, const std::function<void(ZQXUIPage*)>& use);
+        ZQXDomain* (*lpDomainFor)(ZQXUIPage* page); // the page's cookie jar, or null
     };
     static void SetPageAccess(const PageAccess& access);
     static const PageAccess& GetPageAccess();

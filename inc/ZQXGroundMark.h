@@ -62,9 +62,21 @@ public:
 
     static JSObject* InitClass(JSContext* cx, JS::HandleObject global);
     static int SetupDynaPSandFS(ZQXJSDynaPSandFS& instance, ZQXJSDynaPSandFS& statics);
+
+private:
     // The mark behind obj when it is a "ZQXGroundMark" object, else null.
+    // Raw: only the binding traits call it; binding code reads a page's
+    // value with zqxJSNativeOf, which holds the native for the call.
+    template <class> friend struct ZQXJSTraits;
     static ZQXGroundMark* MarkOf(JSObject* obj);
 };
+// Marks are records of their ground's pools, not counted objects: nothing
+// holds them for a call. A number's valueOf or an array element may free the
+// world, and with it the ground's marks; setters that convert check that
+// the mark is still there (StillThis) before they write.
+ZQXJS_TRAITS(ZQXGroundMark,
+             ZQXJSOfTraits<ZQXGroundMark, &ZQXGroundMark::MarkOf,
+                           ZQXJS_NO_HOLD(ZQXGroundMark, "a pool record; each setter checks StillThis after reading")>);
 
 // A mark with the previous and next links of the list it is on (its kind's
 // marks or its ground's free pool).

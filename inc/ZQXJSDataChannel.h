@@ -2,6 +2,7 @@
 #include <jsapi.h>
 
 #include "ZQXDataChannel.h"
+#include "ZQXJSBinding.h"
 
 class ZQXEngine;
 
@@ -30,10 +31,6 @@ public:
     // A new script object with its native and a new, unconnected channel of
     // the current global's engine; null (reported) on failure.
     static JSObject* NewObject(JSContext* cx);
-    // The native of a data-channel script object; null for any other object,
-    // so a foreign object's private data is never taken for a channel.
-    static ZQXJSDataChannel* FromObject(JSObject* obj);
-
     ZQXDataChannel* GetChannel() const { return lpChannel; }
 
     // Observer: a connection event calls the event handler with the code; a
@@ -57,3 +54,13 @@ public:
 private:
     int CallSlot(int fnSlot, int thisSlot, const JS::Value& arg);
 };
+
+// Read with zqxJSNativeArg / zqxJSNativeOf; null for any other object, so a
+// foreign object's private data is never taken for a channel. No hold: the
+// script object owns the native and is rooted as `this` (or an argument)
+// for the whole call, and the native keeps its channel until it is
+// finalized, so an event handler run inside "connect" or "close" cannot
+// free either.
+ZQXJS_TRAITS(ZQXJSDataChannel,
+             ZQXJSSlotTraits<ZQXJSDataChannel, ZQXJSDataChannel::kClass,
+                             ZQXJS_NO_HOLD(ZQXJSDataChannel, "owned by its script object, which the call keeps alive")>);

@@ -21,8 +21,6 @@ public:
     // Makes the objects of clasp UI item objects (their native is a
     // ZQXUIItem*). Registering twice is harmless.
     static void RegisterClass(const JSClass* clasp);
-    // The item behind obj when obj is a UI item object whose item is alive.
-    static ZQXUIItem* ItemOf(JSObject* obj);
     // Whether obj, which has no live item, is a UI item object whose item
     // was freed (a prototype never had one).
     static bool IsFreedItem(JSContext* cx, JSObject& obj);
@@ -37,6 +35,13 @@ public:
     // Argument i as an array whose elements 0 to 3 convert to integers;
     // false (out untouched) for anything else.
     static bool ArgRect(JSContext* cx, const JS::CallArgs& args, unsigned i, ZQXRect& out);
+
+private:
+    // The item behind obj when obj is a UI item object whose item is alive.
+    // Raw: only the binding traits call it; binding code reads a page's
+    // value with zqxJSNativeOf, which holds the item for the call.
+    friend struct ZQXJSUIItemTraits;
+    static ZQXUIItem* ItemOf(JSObject* obj);
 };
 
 // An item is held for the call: a handler the method runs may remove it.

@@ -20,8 +20,13 @@ public:
     // A new "UISprite" built from description (its only constructor
     // argument), or null (reported).
     static JSObject* CreateBaseOnObj(JSContext* cx, JS::HandleObject description);
+
+private:
     // The sprite of a "UISprite" object; null for other objects and for one
     // made without arguments.
+    // Raw: only the binding traits call it; binding code reads a page's
+    // value with zqxJSNativeOf, which holds the native for the call.
+    template <class> friend struct ZQXJSTraits;
     static ZQXUISprite* SpriteOf(JSObject* obj);
 };
 // A sprite stays alive while its object does: a call cannot free it.

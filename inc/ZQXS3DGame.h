@@ -170,8 +170,6 @@ public:
     virtual JSObject* CreateJSObject(JSContext* cx);
     static int SetupDynaPSandFS(ZQXJSDynaPSandFS& instance, ZQXJSDynaPSandFS& statics);
     static JSObject* InitClass(JSContext* cx, JS::HandleObject global);
-    // The world behind obj when it is a "ZQXS3DGame" object, else null.
-    static ZQXS3DGame* GameOf(JSObject* obj);
 
     JSContext* GetJSCX() const;
     void Free() override;

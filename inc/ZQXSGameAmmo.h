@@ -83,8 +83,6 @@ public:
     static const JSClass kClass;
     static int SetupDynaPSandFS(ZQXJSDynaPSandFS& instance, ZQXJSDynaPSandFS& statics);
     static JSObject* InitClass(JSContext* cx, JS::HandleObject global);
-    // The store behind obj when it is a live "ZQXAmmo" object, else null.
-    static ZQXSGameAmmo* AmmoOf(JSObject* obj);
 
 private:
     // The owner's render environment (its UI environment gives the script

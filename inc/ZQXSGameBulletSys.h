@@ -162,8 +162,6 @@ public:
     virtual JSObject* CreateJSObject(JSContext* cx);
     static JSObject* InitClass(JSContext* cx, JS::HandleObject global);
     static int SetupDynaPSandFS(ZQXJSDynaPSandFS& instance, ZQXJSDynaPSandFS& statics);
-    // The system behind obj when it is a "ZQXBullets" object, else null.
-    static ZQXSGameBulletSys* BulletsOf(JSObject* obj);
 
     // ---- Shared with the bullets ----
     // The world's attack mask of group; 0 outside the world's groups.

@@ -88,9 +88,6 @@ public:
     static const JSClass kClass;
     static int SetupDynaPSandFS(ZQXJSDynaPSandFS& instance, ZQXJSDynaPSandFS& statics);
     static JSObject* InitClass(JSContext* cx, JS::HandleObject global);
-    // The engine behind obj when it is a live "ZQXGearEngine" object, else
-    // null.
-    static ZQXSGameGearEngine* EngineOf(JSObject* obj);
 
 private:
     void ReadGears(JSContext* cx, JS::HandleObject desc);

@@ -144,8 +144,6 @@ public:
     static const JSClass kClass;
     static int SetupDynaPSandFS(ZQXJSDynaPSandFS& instance, ZQXJSDynaPSandFS& statics);
     static JSObject* InitClass(JSContext* cx, JS::HandleObject global);
-    // The game unit behind obj (any class of the unit family), else null.
-    static ZQXSGameUnit* GameUnitOf(JSObject* obj);
 
     // A unit whose Free has begun is not held again (see ZQXRef).
     bool MayBeHeld() const override { return !iFreeing && ZQX3DGameUnit::MayBeHeld(); }

@@ -97,8 +97,6 @@ public:
     static const JSClass kClass;
     static int SetupDynaPSandFS(ZQXJSDynaPSandFS& instance, ZQXJSDynaPSandFS& statics);
     static JSObject* InitClass(JSContext* cx, JS::HandleObject global);
-    // The record behind obj when it is a live "ZQXSGameHP" object, else null.
-    static ZQXSGameUnitHP* HPOf(JSObject* obj);
 
 private:
     void ResetTypes();

@@ -142,8 +142,6 @@ public:
     static JSObject* InitClass(JSContext* cx, JS::HandleObject global);
     // The FLAG_ and EVENT_ constants on proto.
     static int InitStaticJSValues(JSContext* cx, JS::HandleObject proto);
-    // The weapon behind obj when it is a live "ZQXWeapon" object, else null.
-    static ZQXSGameWeapon* WeaponOf(JSObject* obj);
 
 private:
     // The traced mode's target, range and angle checks: 0 to fire, else

@@ -17,7 +17,8 @@ using Source = std::string (*)(const std::string& key, const std::string& value)
 // Installed by the script runtime for its thread; null removes it.
 void SetSource(Source source);
 
-// While one lives on this thread, the key a description reader reads.
+// While one lives on this thread, the key a description reader reads (with
+// no value known: see ValueScope).
 class KeyScope {
 public:
     explicit KeyScope(const char* key);
@@ -30,6 +31,22 @@ public:
 private:
     const char* lpOuter;
     const ZQXString* lpOuterText;
+    const ZQXString* lpOuterValue;
+};
+
+// While one lives on this thread, the text of the value the key being read
+// holds, as the page wrote it (a picture's URL before it is resolved): a
+// line about that key is placed where the key shows this value, not at the
+// first line the key stands on.
+class ValueScope {
+public:
+    explicit ValueScope(const ZQXString& value);
+    ~ValueScope();
+    ValueScope(const ValueScope&) = delete;
+    ValueScope& operator=(const ValueScope&) = delete;
+
+private:
+    const ZQXString* lpOuter;
 };
 
 // The innermost key being read on this thread, or empty.
@@ -43,7 +60,8 @@ std::string Where();
 // empty when neither is: to be appended to a log line. key names the key;
 // null names the key being read, "" none (the line names it itself). The
 // place is found by the key named, else by the key being read, and by
-// value, the text of the value the line is about, when given.
+// value, the text of the value the line is about, when given (else that of
+// the ValueScope, for the key being read).
 std::string Suffix(const char* key = nullptr, const std::string& value = std::string());
 
 } // namespace ZQXScriptPlace

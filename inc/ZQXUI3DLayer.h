@@ -233,8 +233,6 @@ public:
     virtual JSObject* CreateJSObject(JSContext* cx);
     static JSObject* InitClass(JSContext* cx, JS::HandleObject global);
     static int SetupDynaPSandFS(ZQXJSDynaPSandFS& instance, ZQXJSDynaPSandFS& statics);
-    // The layer behind obj when it is a "ZQX3DLayer" object, else null.
-    static ZQXUI3DLayer* LayerOf(JSObject* obj);
 
     // What the UI environment installs to reach 3D items (ZQXGenUIEnv::Set3DHook).
     static ZQXUI3DHook* Hook();

@@ -20,7 +20,7 @@ const ZQXGenDWREngine::PageAccess& ZQXGenDWREngine::GetPageAccess() {
 }
 
 void ZQXGenDWREngine::SetPage(ZQXUIPage* page) {
-    ZQXDomain* domain = page && gPageAccess.lpDomainOf ? gPageAccess.lpDomainOf(page) : nullptr;
+    ZQXDomain* domain = page && gPageAccess.lpDomainFor ? gPageAccess.lpDomainFor(page) : nullptr;
     zqxRefAssign(lpPageDomain, domain);
     lpPage = page;
 }

@@ -24,8 +24,8 @@ namespace {
 ZQXJS_METHOD(ZQXGenDWREngine, SetPage) {
     const ZQXGenDWREngine::PageAccess& pages = ZQXGenDWREngine::GetPageAccess();
     JSObject* obj = zqxJSArgObject(args, 0);
-    if (!obj || !pages.lpPageOf) return;
-    if (ZQXUIPage* page = pages.lpPageOf(obj)) self->SetPage(page);
+    if (!obj || !pages.lpWithPage) return;
+    pages.lpWithPage(obj, [self](ZQXUIPage* page) { self->SetPage(page); });
 }
 
 ZQXJS_METHOD(ZQXGenDWREngine, SetPath) {
@@ -81,8 +81,8 @@ ZQXJS_METHOD(ZQXGenDWREngine, RemoteHandleComet) { self->RemoteHandleComet(); }
 ZQXJS_METHOD(ZQXGenDWREngine, SetDataChannel) {
     if (zqxJSArgValue(args, 0).isNull()) {
         self->SetDataChannel(nullptr);
-    } else if (JSObject* obj = zqxJSArgObject(args, 0)) {
-        if (ZQXJSDataChannel* channel = ZQXJSDataChannel::FromObject(obj)) self->SetDataChannel(channel->GetChannel());
+    } else if (auto channel = zqxJSNativeArg<ZQXJSDataChannel>(args, 0)) {
+        self->SetDataChannel(channel->GetChannel());
     }
 }
 

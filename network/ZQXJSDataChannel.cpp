@@ -16,7 +16,7 @@ void ForgetObject(ZQXJSDataChannel* native) {
 
 // A compacting collection moved the object: the native follows it.
 size_t Moved(JSObject* obj, JSObject*) {
-    if (ZQXJSDataChannel* native = ZQXJSDataChannel::FromObject(obj)) native->lpJSObject = obj;
+    if (ZQXJSDataChannel* native = ZQXJSTraits<ZQXJSDataChannel>::From(*obj)) native->lpJSObject = obj;
     return 0;
 }
 
@@ -38,10 +38,6 @@ ZQXJSDataChannel::~ZQXJSDataChannel() {
     lpChannel->Release(); // the last reference stops and joins the channel's threads
     lpChannel = nullptr;
     lpCurPacket = nullptr;
-}
-
-ZQXJSDataChannel* ZQXJSDataChannel::FromObject(JSObject* obj) {
-    return zqxJSNative<ZQXJSDataChannel>(obj, kClass);
 }
 
 // Calls the function in fnSlot (when it is one) with `this` from thisSlot

@@ -4,13 +4,6 @@
 #include "ZQXJSConvert.h"
 #include "ZQXJSDataChannel.h"
 
-// No hold: the script object owns the native and is rooted as `this` for
-// the whole call, and the native keeps its channel until it is finalized,
-// so an event handler run inside "connect" or "close" cannot free either.
-ZQXJS_TRAITS(ZQXJSDataChannel,
-             ZQXJSSlotTraits<ZQXJSDataChannel, ZQXJSDataChannel::kClass,
-                             ZQXJS_NO_HOLD(ZQXJSDataChannel, "owned by its script object, which the call keeps alive")>);
-
 namespace {
 
 // A missing address reads as "undefined", which names no host.

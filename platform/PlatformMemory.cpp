@@ -34,8 +34,10 @@ void KeepHeapsFew() {
 }
 
 namespace {
-// No engine thread recurses deeply (scripts run on the main thread); the
-// sanitizer's instrumented frames are several times larger.
+// The deepest stack is the engine thread's, where scripts run: its script
+// host holds the interpreter to half of this (ZQXGenScriptHost's quota),
+// which the deepest page nesting stays within. The sanitizer's
+// instrumented frames are several times larger.
 #if defined(__has_feature)
 #if __has_feature(address_sanitizer)
 #define ZQX_THREADS_SANITIZED 1

@@ -8,11 +8,22 @@ result) may be freed by any script that runs before its last use: the
 conversion of another argument, a getter, a handler. The binding layer's
 holding reader (zqxJSNativeArg, zqxJSNativeOf in inc/ZQXJSBinding.h) keeps it
 alive for the call; the classes' raw lookups (`static T* FooOf(JSObject*)`,
-declared in the headers) only serve the classes' binding traits. This check
-finds every call of a raw lookup outside its own definition in the sources
-under the root (tests, fuzz targets and the build trees excepted, which may look natives
-up to inspect them) and prints each as "file:line: ..."; it exits with 1
+declared in the headers, and `From…` alike) only serve the classes' binding
+traits. The lookups are private with the traits as friend, so the compiler
+refuses a call from other code; what it cannot see is a call inside the
+class's own code. This check finds every call of a raw lookup outside its
+own definition in the sources under the root (tests, fuzz targets and the
+build trees excepted) and prints each as "file:line: ..."; it exits with 1
 when there is one.
+
+The other raw forms are found the same way: the generic reader
+(`zqxJSNative<T>(obj, clasp)`, `zqxJSGetNative(obj, clasp)`) outside the
+binding layer's own files (js/, inc/ZQXJSBinding.h, inc/ZQXJSOwned.h), and
+a lookup handed over as a function pointer and called through it
+(`pages.lpPageOf(obj)`). Each may stand only inside the definition of a
+raw lookup (a function the traits name) or of a collector hook (an object
+moved or finalized: no page value reaches it). A call is found however it
+is written: split across lines, or after a character literal (`'"'`).
 
 A page's list is read the same one way: its elements through
 zqxJSEachElement, its length alone through zqxJSListLength (both in
@@ -33,6 +44,25 @@ A direct JS::GetArrayLength anywhere else is found and printed too.
 >>> raw_calls('int ZQXUIItem::F() {\\n  return ItemOf(obj) != nullptr;\\n}\\nNode n = NodeOf(json);\\n',
 ...           {('ZQXUIItem', 'ItemOf'), ('ZQX3DNode', 'NodeOf')})
 [2]
+>>> raw_calls('  auto* c = ZQXJSDataChannel::\\n      FromObject(obj);\\n', {('ZQXJSDataChannel', 'FromObject')})
+[1]
+>>> raw_calls("  if (c == '\\"') return;\\n  Foo::ItemOf(obj)->Run();\\n", {('Foo', 'ItemOf')})
+[2]
+>>> raw_calls('size_t Moved(JSObject* obj, JSObject*) {\\n  if (auto* n = Foo::ItemOf(obj)) n->p = obj;\\n}\\n',
+...           {('Foo', 'ItemOf')})
+[]
+>>> sorted(lookups('class ZQXJSDataChannel {\\n    static ZQXJSDataChannel* FromObject(JSObject* obj);\\n'))
+[('ZQXJSDataChannel', 'FromObject')]
+>>> generic_reads('int F(JSObject* o) {\\n  auto* a = zqxJSNative<Audio>(\\n      o, kClass);\\n  return a != 0;\\n}\\n')
+[2]
+>>> generic_reads('namespace {\\nT* T::ItemOf(JSObject* obj) {\\n  return zqxJSNative<T>(obj, kClass);\\n}\\n}\\n')
+[]
+>>> generic_reads('void G(JSObject* o) { if (zqxJSGetNative(o, kC)) f(); }\\n')
+[1]
+>>> pointer_reads('  if (ZQXUIPage* page = pages.lpPageOf(obj)) self->SetPage(page);\\n  p->lpItemOf (o);\\n')
+[1, 2]
+>>> pointer_reads('  ZQXUIPage* (*lpPageOf)(JSObject* obj);\\n  access.lpPageOf = PageOf;\\n')
+[]
 >>> raw_lengths('  uint32_t n = 0;\\n  JS::GetArrayLength(cx, arr, &n);\\n')
 [2]
 >>> raw_lengths('// JS::GetArrayLength(cx, arr, &n)\\nzqxJSListLength(cx, arr, n);\\n')
@@ -47,10 +77,10 @@ import sys
 _SKIPPED = {"tests", "fuzz", ".git"}
 
 _CLASS = re.compile(r"^(?:class|struct)\s+(\w+)[^;]*$", re.MULTILINE)
-_DECLARED = re.compile(r"^\s*static\s+[\w:<>]+\s*\*\s*(\w+Of)\s*\(\s*(?:const\s+)?(?:JSObject\s*\*|JS::HandleValue|"
+_DECLARED = re.compile(r"^\s*static\s+[\w:<>]+\s*\*\s*(\w+Of|From\w*)\s*\(\s*(?:const\s+)?(?:JSObject\s*\*|JS::HandleValue|"
                        r"JS::Value\s*&)", re.MULTILINE)
 _DEFINED = re.compile(r"ZQXJS_DEFINE_OF\(\s*(\w+)\s*,\s*(\w+)\s*,")
-_NOISE = re.compile(r'//[^\n]*|/\*.*?\*/|"(?:\\.|[^"\\\n])*"', re.DOTALL)
+_NOISE = re.compile(r"""//[^\n]*|/\*.*?\*/|"(?:\\.|[^"\\\n])*"|'(?:\\.|[^'\\\n])+'""", re.DOTALL)
 
 
 def lookups(text):
@@ -65,26 +95,102 @@ def lookups(text):
     return found
 
 
+def _quiet(text):
+    """text with its comments and literals blanked, its lines kept."""
+    return _NOISE.sub(lambda m: "\n" * m.group(0).count("\n"), text)
+
+
+# Where a raw read may stand: the definition of a raw lookup, or a
+# collector hook (an object moved or finalized), which no page value reaches.
+_HOOKS = re.compile(r"(?:Moved|Finalize|Trace)$")
+_SCOPE = re.compile(r"^\s*(?:(?:template\s*<[^>]*>\s*)?(?:class|struct|union|enum)\b|namespace\b|extern\s)")
+
+
+def _functions(text):
+    """For each offset of the quiet text, the name of the outermost function
+    whose body holds it ("" outside any): a list of (start, end, name)."""
+    spans, stack, boundary = [], [], 0
+    for at, c in enumerate(text):
+        if c == ";" and not any(kind == "function" for kind, _, _ in stack):
+            boundary = at + 1
+        elif c == "{":
+            header = text[boundary:at]
+            inside = any(kind == "function" for kind, _, _ in stack)
+            if not inside and "(" in header and not _SCOPE.match(header):
+                names = re.findall(r"(\w+)\s*\(", header)
+                stack.append(("function", at, names[0] if names else ""))
+            else:
+                stack.append(("block", at, ""))
+            boundary = at + 1
+        elif c == "}":
+            if stack:
+                kind, start, name = stack.pop()
+                if kind == "function":
+                    spans.append((start, at, name))
+            boundary = at + 1
+    return spans
+
+
+def _allowed(spans, at, names):
+    for start, end, name in spans:
+        if start < at < end:
+            return name in names or name.endswith("Of") or bool(_HOOKS.search(name))
+    return False
+
+
+def _line(text, at):
+    return text.count("\n", 0, at) + 1
+
+
 def raw_calls(text, pairs):
     """The lines of text that call one of the lookups pairs: qualified
     (`Class::Name(`) anywhere, unqualified in the class's own code (text
-    that defines members of it); definitions (a line that opens
-    `Type* Class::Name(`) excepted."""
-    text = _NOISE.sub(lambda m: "\n" * m.group(0).count("\n"), text)
+    that defines members of it); definitions (`Type* Class::Name(`), and
+    calls inside a lookup's or a collector hook's definition, excepted."""
+    text = _quiet(text)
     patterns = []
     for cls, name in sorted(pairs):
-        patterns.append(re.compile(r"\b" + cls + r"::" + name + r"\s*\("))
+        patterns.append(re.compile(r"\b" + cls + r"\s*::\s*" + name + r"\s*\("))
         if re.search(r"\b" + cls + r"::\w+\s*\(", text):
             patterns.append(re.compile(r"(?<![\w:])" + name + r"\s*\("))
     definition = re.compile(r"^\s*[\w:<>]+\s*\*\s*\w+::\w+\s*\(")
-    found = []
-    for at, line in enumerate(text.split("\n"), 1):
-        if definition.match(line) or re.match(r"^\s*static\s", line):
-            continue
-        if any(p.search(line) for p in patterns):
-            found.append(at)
-    return found
+    spans = _functions(text)
+    lines = text.split("\n")
+    found = set()
+    for pattern in patterns:
+        for match in pattern.finditer(text):
+            at = _line(text, match.start())
+            line = lines[at - 1]
+            if definition.match(line) or re.match(r"^\s*static\s", line):
+                continue
+            if _allowed(spans, match.start(), {name for _, name in pairs}):
+                continue
+            found.add(at)
+    return sorted(found)
 
+
+_GENERIC = re.compile(r"\b(?:zqxJSNative\s*<|zqxJSGetNative\s*\()")
+
+
+def generic_reads(text, lookups=frozenset()):
+    """The lines of text that read a native with the generic reader outside
+    a lookup's or a collector hook's definition."""
+    text = _quiet(text)
+    spans = _functions(text)
+    return sorted({_line(text, m.start()) for m in _GENERIC.finditer(text) if not _allowed(spans, m.start(), lookups)})
+
+
+_THROUGH = re.compile(r"(?:\.|->)\s*(lp\w*Of)\s*\(")
+
+
+def pointer_reads(text):
+    """The lines of text that call a lookup handed over as a function pointer."""
+    text = _quiet(text)
+    return sorted({_line(text, m.start()) for m in _THROUGH.finditer(text)})
+
+
+# The binding layer's own files, where the generic reader lives.
+_BINDING_FILES = {os.path.join("inc", "ZQXJSBinding.h"), os.path.join("inc", "ZQXJSOwned.h")}
 
 # The one file that reads a list's length itself.
 _LIST_READER = os.path.join("js", "ZQXJSArgs.cpp")
@@ -93,8 +199,8 @@ _LENGTH = re.compile(r"\bJS::GetArrayLength\s*\(")
 
 def raw_lengths(text):
     """The lines of text that read a list's length directly."""
-    text = _NOISE.sub(lambda m: "\n" * m.group(0).count("\n"), text)
-    return [at for at, line in enumerate(text.split("\n"), 1) if _LENGTH.search(line)]
+    text = _quiet(text)
+    return sorted({_line(text, m.start()) for m in _LENGTH.finditer(text)})
 
 
 def _sources(root):
@@ -113,9 +219,14 @@ def main(root):
     names = set()
     for path, text in texts.items():
         names |= lookups(text) if path.endswith(".h") else set(_DEFINED.findall(text))
+    lookup_names = {name for _, name in names}
     bad = 0
     for path, text in texts.items():
-        for at in raw_calls(text, names):
+        where = os.path.relpath(path, root)
+        raw = raw_calls(text, names) + pointer_reads(text)
+        if not where.startswith("js" + os.sep) and where not in _BINDING_FILES:
+            raw += generic_reads(text, lookup_names)
+        for at in sorted(set(raw)):
             print(f"{path}:{at}: a native read raw from a script value: read it with zqxJSNativeArg or "
                   "zqxJSNativeOf (ZQXJSBinding.h), which hold it for the call")
             bad += 1

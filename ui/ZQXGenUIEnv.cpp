@@ -5,6 +5,8 @@
 #include "ZQXEngine.h"
 #include "ZQXFont.h"
 #include "ZQXImage.h"
+#include "ZQXScriptPlace.h"
+#include "ZQXShellText.h"
 #include "ZQXUIAni.h"
 #include "ZQXUIDiv.h"
 #include "ZQXUIInput.h"
@@ -112,6 +114,7 @@ ZQXUIItem* ZQXGenUIEnv::CreatePageItem(const ZQXString& type) {
     for (int i = 0; i < iUnknownTypes.Num(); ++i)
         if (iUnknownTypes[i] == type) return nullptr;
     iUnknownTypes.AddItem(type);
-    ZQX_DPF(5, "Unknown UIItem type \"%s\": such items are left out", type);
+    ZQX_DPF(5, "Unknown UIItem type \"%s\": such items are left out%s", type,
+            ZQXScriptPlace::Suffix("type", ZQXToUtf8(type)).c_str());
     return nullptr;
 }

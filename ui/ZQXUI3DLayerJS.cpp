@@ -178,10 +178,6 @@ JSObject* ZQXUI3DLayer::InitClass(JSContext* cx, JS::HandleObject global) {
     return zqxJSInitDynaClass<ZQXUI3DLayer>(cx, global, kLayerClass);
 }
 
-ZQXUI3DLayer* ZQXUI3DLayer::LayerOf(JSObject* obj) {
-    return static_cast<ZQXUI3DLayer*>(zqxJSNative<ZQXUIItem>(obj, kLayerClass));
-}
-
 JSObject* ZQXUI3DLayer::CreateJSObject(JSContext* cx) {
     if (!zqxJSGetProto(cx, kLayerClass)) {
         JS::RootedObject global(cx, JS::CurrentGlobalOrNull(cx));

@@ -10,6 +10,7 @@
 #include "ZQXRef.h"
 #include "ZQXUIDiv.h"
 #include "ZQXUIKeys.h"
+#include "ZQXScriptPlace.h"
 #include "ZQXUIValue.h"
 
 namespace {
@@ -181,13 +182,17 @@ int ZQXUIDiv::ApplyAttr(const ZQXString& key, JS::HandleValue v, int pass) {
     if (pass == 2) {
         ZQXString url;
         int type = 0, flags = 0;
+        // A picture that cannot be loaded is named at the line showing its URL.
         if (zqxUIKeyIs(key, "image")) {
-            if (ReadPicture(cx, v, url, type, flags)) SetImageURL(url, static_cast<unsigned long>(type), flags);
+            if (!ReadPicture(cx, v, url, type, flags)) return 1;
+            ZQXScriptPlace::ValueScope place(url);
+            SetImageURL(url, static_cast<unsigned long>(type), flags);
             return 1;
         }
         if (zqxUIKeyIs(key, "frame_image")) {
-            if (ReadPicture(cx, v, url, type, flags))
-                SetFrame(url, iFrameSize, static_cast<unsigned long>(type), flags);
+            if (!ReadPicture(cx, v, url, type, flags)) return 1;
+            ZQXScriptPlace::ValueScope place(url);
+            SetFrame(url, iFrameSize, static_cast<unsigned long>(type), flags);
             return 1;
         }
         if (zqxUIKeyIs(key, "background")) {

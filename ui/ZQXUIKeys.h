@@ -37,13 +37,21 @@ public:
         iTaken.assign(n, 0);
         for (size_t i = 0; i < n; ++i)
             if (!iIds[i].isString() && !iIds[i].isInt()) iTaken[i] = 1;
+        // A value that cannot serve names its key, on the line showing its
+        // text where the key stands on several: the texts short enough to
+        // show, read once.
+        std::vector<ZQXString> shown(n);
+        for (size_t i = 0; i < n; ++i)
+            if (!iTaken[i] && iValues[i].isString() && JS::GetStringLength(iValues[i].toString()) <= kZQXJSShownUnits)
+                shown[i] = zqxUIText(cx, iValues[i]);
         JS::RootedValue v(cx);
         for (int pass = 0; pass < passes; ++pass)
             for (size_t i = 0; i < n; ++i) {
                 if (iTaken[i]) continue;
                 if (zqxJSReadStopped(cx)) return;
                 v = iValues[i];
-                ZQXScriptPlace::KeyScope key(iKeys[i]); // a value that cannot serve names its key
+                ZQXScriptPlace::KeyScope key(iKeys[i]);
+                ZQXScriptPlace::ValueScope value(shown[i]);
                 if (apply(iKeys[i], v, pass)) iTaken[i] = 1;
             }
     }

@@ -127,6 +127,7 @@ int ZQXUISprite::ApplyAttr(const ZQXString& key, JS::HandleValue v) {
             const ZQXString url = zqxUIText(cx, first);
             const int flags = zqxGetIntArrayItem(cx, arr, 1);
             const int priority = n > 2 && !zqxJSReadStopped(cx) ? zqxGetIntArrayItem(cx, arr, 2) : 0;
+            ZQXScriptPlace::ValueScope place(url); // a failure is named at the line showing it
             if (!zqxJSReadStopped(cx)) SetImageURL(url, static_cast<unsigned long>(flags), priority);
         }
         return 1;

@@ -159,15 +159,16 @@ int ZQXUIText::ApplyAttr(const ZQXString& key, JS::HandleValue v, int pass) {
         }
         SetFontSize(v, 0);
     } else if (zqxUIKeyIs(key, "color")) {
-        iColor = zqxUIUint(cx, v) | 0xFF000000u;
+        uint32_t c = 0;
+        if (zqxUIColor(cx, v, key, c)) iColor = c | 0xFF000000u;
     } else if (zqxUIKeyIs(key, "flash")) {
         if (ScriptInt(cx, v, n)) iFlash = n;
     } else if (zqxUIKeyIs(key, "flashcolor")) {
-        iFlashColor = zqxUIUint(cx, v);
+        zqxUIColor(cx, v, key, iFlashColor);
     } else if (zqxUIKeyIs(key, "edge")) {
         if (ScriptInt(cx, v, n)) iEdge = n;
     } else if (zqxUIKeyIs(key, "edgecolor")) {
-        iEdgeColor = zqxUIUint(cx, v);
+        zqxUIColor(cx, v, key, iEdgeColor);
     } else if (zqxUIKeyIs(key, "wrap")) {
         const unsigned short c = v.isString() ? FirstLower(zqxUIText(cx, v)) : 0;
         if (c == 'h')
@@ -185,7 +186,8 @@ int ZQXUIText::ApplyAttr(const ZQXString& key, JS::HandleValue v, int pass) {
     } else if (zqxUIKeyIs(key, "shadow")) {
         iShadow = JS::ToBoolean(v) ? 1 : 0;
     } else if (zqxUIKeyIs(key, "shadow_color")) {
-        iShadowColor = zqxUIUint(cx, v) | 0xFF000000u;
+        uint32_t c = 0;
+        if (zqxUIColor(cx, v, key, c)) iShadowColor = c | 0xFF000000u;
     } else if (zqxUIKeyIs(key, "shadow_x")) {
         if (ScriptInt(cx, v, n)) iShadowX = lpEnv->GetMirror() ? -n : n;
     } else if (zqxUIKeyIs(key, "shadow_y")) {

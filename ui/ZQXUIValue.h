@@ -29,6 +29,11 @@ inline bool zqxUIPercent(const ZQXString& s, int& n) {
     return true;
 }
 
+// A colour key's value: a number (ECMA ToUint32), or a text that is a
+// colour name, "#rrggbb" (ZQXColorName) or a number. Anything else is named
+// with the key, the page and the line, and false (the colour stays).
+bool zqxUIColor(JSContext* cx, JS::HandleValue v, const ZQXString& key, uint32_t& out);
+
 // The value as an unsigned 32-bit word (ECMA ToUint32); 0 when conversion throws.
 inline uint32_t zqxUIUint(JSContext* cx, JS::HandleValue v) {
     double d = 0;

@@ -18,6 +18,15 @@ ZQXJS_BOUND_SINGLETON(Payment, kPaymentClass);
 
 const unsigned kPaymentAttrs = JSPROP_ENUMERATE | JSPROP_READONLY | JSPROP_PERMANENT;
 
+} // namespace
+
+// A payment's native is the store's token for its transaction.
+ZQXJS_TRAITS(const PlatformStoreTransaction,
+             ZQXJSSlotTraits<const PlatformStoreTransaction, kPaymentClass,
+                             ZQXJS_NO_HOLD(const PlatformStoreTransaction, "the store's token, kept until finished")>);
+
+namespace {
+
 ZQXString FullIdentifier(ZQXPhoneExtras* extras, const ZQXString& product) {
     return extras->lpEngine->BundleIdentifier() + ZQX_T(".") + product;
 }
@@ -130,7 +139,7 @@ bool zqxJSFinishPurchase(JSContext* cx, unsigned argc, JS::Value* vp) {
     JS::RootedObject payment(cx, zqxJSArgObject(args, 0));
     if (!extras || !payment) return true;
     if (JS::GetClass(payment) != &kPaymentClass) return true;
-    if (auto* t = zqxJSNative<const PlatformStoreTransaction>(payment, kPaymentClass)) {
+    if (auto t = zqxJSNativeOf<const PlatformStoreTransaction>(payment.get())) {
         extras->lpStoreBridge->Finish(t);
         zqxJSSetNative(payment, nullptr); // finished: never handed to the store again
     }

@@ -24,12 +24,11 @@ namespace {
 
 // "dwr.engine.setPage" names one of the UI toolkit's pages; the calls then
 // carry the session of the page's cookie jar.
-ZQXUIPage* PageOf(JSObject* obj) {
-    auto item = zqxJSNativeOf<ZQXUIItem>(obj);
-    return item && item->IsPage() ? static_cast<ZQXUIPage*>(item.get()) : nullptr;
+void WithPage(JSObject* obj, const std::function<void(ZQXUIPage*)>& use) {
+    if (auto item = zqxJSNativeOf<ZQXUIItem>(obj); item && item->IsPage()) use(static_cast<ZQXUIPage*>(item.get()));
 }
 
-ZQXDomain* DomainOf(ZQXUIPage* page) {
+ZQXDomain* DomainFor(ZQXUIPage* page) {
     return page->GetDomain();
 }
 
@@ -62,7 +61,7 @@ ZQXAudioRecorder* ZQXShellServiceFactory::CreateAudioRecorder() {
 }
 
 ZQXDWREngine* ZQXShellServiceFactory::CreateDWREngine(ZQXEngine* engine) {
-    ZQXGenDWREngine::SetPageAccess({PageOf, DomainOf});
+    ZQXGenDWREngine::SetPageAccess({WithPage, DomainFor});
     return ZQXResLibFactory::CreateDWREngine(engine);
 }
 

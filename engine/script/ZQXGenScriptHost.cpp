@@ -25,8 +25,9 @@
 namespace {
 
 // Enumerable, read-only, permanent: every engine global.
-// Stack the interpreter may use below its entry point; engine threads have
-// the platform's default stack (8 MiB), made with no size of their own. Native
+// Stack the interpreter may use below its entry point: half the engine
+// thread's stack (1 MiB, 4 MiB in a sanitizer build: PlatformMemory's
+// KeepThreadStacksSmall gives every thread the process starts that). Native
 // readers of nested descriptions call the interpreter at every level
 // (ZQXNesting): a sanitizer build spends several times the stack per native
 // frame, so its quota grows alike and the same depth stays reachable.

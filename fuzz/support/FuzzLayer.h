@@ -33,6 +33,7 @@
 #include "ZQXGL.h"
 #include "ZQXGenUIEnv.h"
 #include "ZQXJSBinding.h"
+#include "ZQXJSUIItem.h"
 #include "ZQXUI3DLayer.h"
 
 class FuzzLayer {
@@ -111,7 +112,7 @@ public:
         JS::RootedObject global(c, JS::CurrentGlobalOrNull(c));
         JS::RootedValue v(c);
         if (!JS_GetProperty(c, global, "layer", &v)) JS_ClearPendingException(c);
-        return v.isObject() ? ZQXUI3DLayer::LayerOf(&v.toObject()) : nullptr;
+        return v.isObject() ? dynamic_cast<ZQXUI3DLayer*>(zqxJSNativeOf<ZQXUIItem>(&v.toObject()).get()) : nullptr;
     }
 
     // Engine updates (the layer steps once each), the layer's resource

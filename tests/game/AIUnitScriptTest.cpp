@@ -33,7 +33,7 @@ protected:
                " power_rot: 0.25, frcn_move: 0.9, frcn_stop: 0.7, dcmove_gap: 3, dcmove_range: 0.25,"
                " dcmove_frame: 7, ai_callbacks: 9}, 1);"
                "var t = game.addUnit({type: 'static', map_kind: 'active', unit_id: 5, pos: [20, 10, 0]}, 1);");
-        u = dynamic_cast<AI*>(ZQXSGameUnit::GameUnitOf(g.Obj("u")));
+        u = dynamic_cast<AI*>(zqxJSNativeOf<ZQXSGameUnit>(g.Obj("u")).get());
         ASSERT_NE(nullptr, u);
     }
 };
@@ -86,7 +86,7 @@ TEST_F(AIUnitScriptTest, CommandsSetTheModeAndTheirTargets) {
     EXPECT_EQ(nullptr, u->lpWayPoint);
     g.Eval("u.gotoUnit(t, 2)");
     EXPECT_EQ(AI::MODE_GOTO, u->iMode);
-    EXPECT_EQ(ZQXSGameUnit::GameUnitOf(g.Obj("t")), u->lpWayPoint);
+    EXPECT_EQ(zqxJSNativeOf<ZQXSGameUnit>(g.Obj("t")).get(), u->lpWayPoint);
     EXPECT_EQ(20 * kOne, u->iGotoPos.x);
     EXPECT_EQ("0", g.Eval("u.stopMove()"));
     EXPECT_EQ(AI::MODE_STOP, u->iMode);

@@ -39,14 +39,14 @@ protected:
         g.Eval("var " + name + " = game.addUnit(Object.assign({type: 'ai', map_kind: 'active'}, " + desc + "), 1);" +
                name + ".onAIEvent = function (e, u, p, v) { log.push(e + (u ? ':' + u.getUnitID() : '') +"
                " (p === undefined ? '' : ':pos') + (v ? ':' + v : '')); };");
-        AI* u = dynamic_cast<AI*>(ZQXSGameUnit::GameUnitOf(g.Obj(name)));
+        AI* u = dynamic_cast<AI*>(zqxJSNativeOf<ZQXSGameUnit>(g.Obj(name)).get());
         if (u) u->iAimPhase = 0;
         return u;
     }
     ZQXSGameUnit* Static(const std::string& name, const std::string& desc) {
         g.Eval("var " + name + " = game.addUnit(Object.assign({type: 'static', map_kind: 'active'}, " + desc +
                "), 1);");
-        return ZQXSGameUnit::GameUnitOf(g.Obj(name));
+        return zqxJSNativeOf<ZQXSGameUnit>(g.Obj(name)).get();
     }
     // The AI's rules (and the movement) at step counter n.
     void At(AI* u, int n) {

@@ -110,8 +110,8 @@ TEST_F(GameUnitTest, MethodsCheckThatThisIsAUnit) {
     Expose();
     EXPECT_EQ("undefined", g.Eval("u.getUnitID.call({})"));
     EXPECT_EQ("undefined", g.Eval("u.getUnitID.call(layer)"));
-    EXPECT_EQ(nullptr, ZQX3DGameUnit::UnitOf(g.layer->GetJSObject(1)));
-    EXPECT_EQ(unit, ZQX3DGameUnit::UnitOf(unit->GetJSObject(0)));
+    EXPECT_EQ(nullptr, zqxJSNativeOf<ZQX3DGameUnit>(g.layer->GetJSObject(1)).get());
+    EXPECT_EQ(unit, zqxJSNativeOf<ZQX3DGameUnit>(unit->GetJSObject(0)).get());
     // A unit class that joins the family is recognised by the base methods.
     static const JSClass kKind = ZQXJS_CLASS("TestKindUnit");
     ZQX3DGameUnit::RegisterClass(&kKind);

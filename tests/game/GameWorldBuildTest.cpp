@@ -280,7 +280,7 @@ const UnitTypeCase kUnitTypes[] = {
 class GameWorldUnitTypeTest : public GameWorldBuildTest, public ::testing::WithParamInterface<UnitTypeCase> {
 protected:
     // The unit behind the script object expr evaluates to, else null.
-    ZQX3DGameUnit* UnitFrom(const std::string& expr) { return ZQX3DGameUnit::UnitOf(g.Obj(expr)); }
+    ZQX3DGameUnit* UnitFrom(const std::string& expr) { return zqxJSNativeOf<ZQX3DGameUnit>(g.Obj(expr)).get(); }
 };
 
 TEST_P(GameWorldUnitTypeTest, EveryCallerMatchesTheTypeInLowerCase) {

@@ -236,7 +236,7 @@ TEST_F(GroundMarkScriptTest, TheSameNodeWithItsLastReferenceStaysAlive) {
 
 TEST_F(GroundMarkScriptTest, FreeLetsTheScriptObjectGo) {
     JSObject* before = mark.GetJSObject(0);
-    EXPECT_EQ(&mark, ZQXGroundMark::MarkOf(before));
+    EXPECT_EQ(&mark, zqxJSNativeOf<ZQXGroundMark>(before).get());
     EXPECT_EQ("undefined", h.Eval("it.free()"));
     EXPECT_EQ(nullptr, mark.GetJSObject(0));
     // The old object no longer reaches the mark.

@@ -150,7 +150,7 @@ TEST_F(GroundTest, TheCollisionFaceMakesTheScriptObject) {
     JSObject* made = face->GetColideResultJSObj();
     ASSERT_NE(nullptr, made);
     EXPECT_EQ(made, patch->GetJSObject(0));
-    EXPECT_EQ(patch, ZQX3DQPatch::PatchOf(made));
+    EXPECT_EQ(patch, zqxJSNativeOf<ZQX3DQPatch>(made).get());
     patch->Release();
 }
 

@@ -33,7 +33,7 @@ protected:
     NT* Make(const std::string& name, const std::string& desc) {
         g.Eval("var " + name + " = game.addUnit(Object.assign({type: 'ntmove', map_kind: 'active'}, " + desc +
                "), 1);");
-        return dynamic_cast<NT*>(ZQXSGameUnit::GameUnitOf(g.Obj(name)));
+        return dynamic_cast<NT*>(zqxJSNativeOf<ZQXSGameUnit>(g.Obj(name)).get());
     }
     int Deliver(const std::vector<int>& words) {
         ZQXDataBuf* buf = Packet(words);

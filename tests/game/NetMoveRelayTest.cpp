@@ -45,8 +45,8 @@ TEST(NetMoveRelay, EachUnitGetsTheLayoutItReads) {
     ASSERT_NE(nullptr, game);
     g.Eval("var nt = game.addUnit({type: 'ntmove', map_kind: 'active', unit_id: 4, pos: [10, 10, 0]}, 1);"
            "var ai = game.addUnit({type: 'ai', map_kind: 'active', unit_id: 7, pos: [20, 10, 0]}, 1);");
-    auto* nt = dynamic_cast<ZQXSGameNTUnit*>(ZQXSGameUnit::GameUnitOf(g.Obj("nt")));
-    auto* ai = dynamic_cast<ZQXSGameAIUnit*>(ZQXSGameUnit::GameUnitOf(g.Obj("ai")));
+    auto* nt = dynamic_cast<ZQXSGameNTUnit*>(zqxJSNativeOf<ZQXSGameUnit>(g.Obj("nt")).get());
+    auto* ai = dynamic_cast<ZQXSGameAIUnit*>(zqxJSNativeOf<ZQXSGameUnit>(g.Obj("ai")).get());
     ASSERT_NE(nullptr, nt);
     ASSERT_NE(nullptr, ai);
 

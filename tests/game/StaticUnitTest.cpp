@@ -371,7 +371,7 @@ TEST_F(StaticUnitTest, SettersReplaceTheUnitAtOnce) {
 TEST_F(StaticUnitTest, TheUpModeSetsTheModelMatrix) {
     game->slope = true;
     g.Eval("var u = game.addUnit({type: 'static', unit_id: 3, jsn_node: {}}, 1);");
-    ZQXSGameStaticUnit* u = dynamic_cast<ZQXSGameStaticUnit*>(ZQXSGameUnit::GameUnitOf(g.Obj("u")));
+    ZQXSGameStaticUnit* u = dynamic_cast<ZQXSGameStaticUnit*>(zqxJSNativeOf<ZQXSGameUnit>(g.Obj("u")).get());
     ASSERT_NE(nullptr, u);
     ASSERT_NE(nullptr, u->lpNode);
     const int dit = Fx(0.5);
@@ -404,7 +404,7 @@ TEST_F(StaticUnitTest, TheUpModeSetsTheModelMatrix) {
 
 TEST_F(StaticUnitTest, TheSpinAdvancesPerDrawnFrameNotPerStep) {
     g.Eval("var u = game.addUnit({type: 'static', jsn_node: {}, draw_large: 1}, 1);");
-    ZQXSGameStaticUnit* u = dynamic_cast<ZQXSGameStaticUnit*>(ZQXSGameUnit::GameUnitOf(g.Obj("u")));
+    ZQXSGameStaticUnit* u = dynamic_cast<ZQXSGameStaticUnit*>(zqxJSNativeOf<ZQXSGameUnit>(g.Obj("u")).get());
     ASSERT_NE(nullptr, u);
     u->SetRotate({0, 0, kOne}, Fx(0.1));
     for (int i = 0; i < 5; ++i)
@@ -460,7 +460,7 @@ TEST_F(StaticUnitTest, DescriptionKeysAreReadAndTheDrawingKeysDeleted) {
               g.Eval("var d = {type: 'static', pos: [2, 0, 0.5], posz_mode: 1, draw_large: 1, light: 1, updit_mode: 2,"
                      " colidemode: 1, sprite_size: 2, sprite_id: 3, colidefactor: 0.25, extra: 7};"
                      " var u = game.addUnit(d, 1); Object.keys(d).join()"));
-    ZQXSGameStaticUnit* u = dynamic_cast<ZQXSGameStaticUnit*>(ZQXSGameUnit::GameUnitOf(g.Obj("u")));
+    ZQXSGameStaticUnit* u = dynamic_cast<ZQXSGameStaticUnit*>(zqxJSNativeOf<ZQXSGameUnit>(g.Obj("u")).get());
     ASSERT_NE(nullptr, u);
     EXPECT_EQ(1, u->iDrawLarge);
     EXPECT_EQ(1, u->iApplyLight);
@@ -478,7 +478,7 @@ TEST_F(StaticUnitTest, DescriptionKeysAreReadAndTheDrawingKeysDeleted) {
                      " u.light].join(' ')"));
     // Defaults.
     g.Eval("var plain = game.addUnit({type: 'static'}, 1);");
-    ZQXSGameStaticUnit* p = dynamic_cast<ZQXSGameStaticUnit*>(ZQXSGameUnit::GameUnitOf(g.Obj("plain")));
+    ZQXSGameStaticUnit* p = dynamic_cast<ZQXSGameStaticUnit*>(zqxJSNativeOf<ZQXSGameUnit>(g.Obj("plain")).get());
     ASSERT_NE(nullptr, p);
     EXPECT_EQ(-1, p->iSpriteType);
     EXPECT_EQ(kOne / 2, p->iColideFactor);

@@ -80,11 +80,11 @@ protected:
             "), 1);" + name + ".events = []; " + name + ".answer = 0; " + name +
             ".onMoveEvent = function (e, o, p, n) { this.events.push(e + ':' + (o ? o.getUnitID() : 'null') +"
             " ':' + n + (p === undefined ? '' : ':pos')); return this.answer; };");
-        return dynamic_cast<ZQXSGameStoneUnit*>(ZQXSGameUnit::GameUnitOf(g.Obj(name)));
+        return dynamic_cast<ZQXSGameStoneUnit*>(zqxJSNativeOf<ZQXSGameUnit>(g.Obj(name)).get());
     }
     ZQXSGameStaticUnit* Static(const std::string& desc) {
         JSObject* obj = g.Obj("game.addUnit(Object.assign({type: 'static'}, " + desc + "), 1)");
-        return dynamic_cast<ZQXSGameStaticUnit*>(ZQXSGameUnit::GameUnitOf(obj));
+        return dynamic_cast<ZQXSGameStaticUnit*>(zqxJSNativeOf<ZQXSGameUnit>(obj).get());
     }
     std::string Events(const std::string& name) { return g.Eval(name + ".events.join(' ')"); }
     // n world steps of the unit map (every active unit's update).
@@ -260,7 +260,7 @@ protected:
     }
     ZQXSGameStoneUnit* Stone(const std::string& desc) {
         JSObject* obj = g.Obj("game.addUnit(Object.assign({type: 'stone', frcngap: 1000}, " + desc + "), 1)");
-        return dynamic_cast<ZQXSGameStoneUnit*>(ZQXSGameUnit::GameUnitOf(obj));
+        return dynamic_cast<ZQXSGameStoneUnit*>(zqxJSNativeOf<ZQXSGameUnit>(obj).get());
     }
     // The queries of one movement step, and the unit's move.
     std::vector<std::string> Move(ZQXSGameStoneUnit* u, double speed, double& moved) {
@@ -576,7 +576,7 @@ TEST_F(StoneUnitTest, DescriptionKeysAreReadAndMostDeleted) {
                " size: 2, minspeed: 0.5, max_spf: 4, v_frcngap: [1, 2, 3], v_frcnfactor: [0.1, 0.2, 0.3],"
                " frcngap: 6, frcnfactor: 0.4, move_callbacks: 15, free_z: 1, grv_acc: 0.25, grv_gap: 0.125,"
                " extra: 1}; var s = game.addUnit(d, 1); Object.keys(d).join()"));
-    auto* s = dynamic_cast<ZQXSGameStoneUnit*>(ZQXSGameUnit::GameUnitOf(g.Obj("s")));
+    auto* s = dynamic_cast<ZQXSGameStoneUnit*>(zqxJSNativeOf<ZQXSGameUnit>(g.Obj("s")).get());
     ASSERT_NE(nullptr, s);
     EXPECT_EQ(2, s->iBodyID);
     EXPECT_EQ(1, s->iBall);

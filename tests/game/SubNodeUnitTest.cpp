@@ -74,7 +74,7 @@ protected:
                " var sub = father.getSubUnitById(2);"
                " sub.onLoad = function () { log.push('onLoad'); };"
                " sub.onLoadError = function () { log.push('onLoadError'); };");
-        father = ZQXSGameUnit::GameUnitOf(g.Obj("father"));
+        father = zqxJSNativeOf<ZQXSGameUnit>(g.Obj("father")).get();
         ASSERT_NE(nullptr, father);
         model = ZQX3DNode::Create(g.layer->Get3DEnv());
         model->iID = gamefix::kRoot;

@@ -46,9 +46,9 @@ protected:
                " var tower = father.getSubUnitById(3);"
                " tower.onTowerEvent = function (e) { events.push(e); };"
                " var target = game.addUnit({type: 'gameunit', unit_id: 9}, 1);");
-        father = ZQXSGameUnit::GameUnitOf(g.Obj("father"));
-        tower = dynamic_cast<ZQXSGameTowerUnit*>(ZQXSGameUnit::GameUnitOf(g.Obj("tower")));
-        target = ZQXSGameUnit::GameUnitOf(g.Obj("target"));
+        father = zqxJSNativeOf<ZQXSGameUnit>(g.Obj("father")).get();
+        tower = dynamic_cast<ZQXSGameTowerUnit*>(zqxJSNativeOf<ZQXSGameUnit>(g.Obj("tower")).get());
+        target = zqxJSNativeOf<ZQXSGameUnit>(g.Obj("target")).get();
         ASSERT_TRUE(father && tower && target);
         model = ZQX3DNode::Create(g.layer->Get3DEnv());
         model->iID = gamefix::kRoot;

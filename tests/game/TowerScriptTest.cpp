@@ -121,7 +121,7 @@ TEST(TowerLockTgt, FindsTheNearestUnitOfTheMaskWithinTheLockRange) {
            " var near = game.addUnit({type: 'static', unit_id: 3, group: 1, pos: [47, 50, 0], map_kind: 'active'}, 1);"
            " var far = game.addUnit({type: 'static', unit_id: 4, group: 1, pos: [65, 50, 0], map_kind: 'active'}, 1);");
     EXPECT_EQ("null", g.Eval("tower.lockTgt(2)")) << "no sub-node yet";
-    ZQXSGameUnit* base = ZQXSGameUnit::GameUnitOf(g.Obj("base"));
+    ZQXSGameUnit* base = zqxJSNativeOf<ZQXSGameUnit>(g.Obj("base")).get();
     ASSERT_NE(nullptr, base);
     ZQX3DNode* model = ZQX3DNode::Create(g.layer->Get3DEnv());
     model->iID = gamefix::kTurret;

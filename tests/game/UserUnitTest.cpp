@@ -88,11 +88,11 @@ protected:
     // the global name.
     ZQXSGameUserUnit* User(const std::string& name, const std::string& desc) {
         g.Eval("var " + name + " = game.addUnit(Object.assign({type: 'user', map_kind: 'active'}, " + desc + "), 1);");
-        return dynamic_cast<ZQXSGameUserUnit*>(ZQXSGameUnit::GameUnitOf(g.Obj(name)));
+        return dynamic_cast<ZQXSGameUserUnit*>(zqxJSNativeOf<ZQXSGameUnit>(g.Obj(name)).get());
     }
     ZQXSGameUnit* Static(const std::string& name, const std::string& desc) {
         g.Eval("var " + name + " = game.addUnit(Object.assign({type: 'static'}, " + desc + "), 1);");
-        return ZQXSGameUnit::GameUnitOf(g.Obj(name));
+        return zqxJSNativeOf<ZQXSGameUnit>(g.Obj(name)).get();
     }
     void Step(int n = 1) {
         for (int i = 0; i < n; ++i)
@@ -315,7 +315,7 @@ TEST_F(UserUnitTest, LockingCyclesThroughTheUnitsInRangeAndALostTargetIsReported
     // A target that goes first tells its chaser; a chaser that goes first
     // leaves the target's list.
     g.Eval("u.setTarget(friend)");
-    ZQXSGameUnit* fr = ZQXSGameUnit::GameUnitOf(g.Obj("friend"));
+    ZQXSGameUnit* fr = zqxJSNativeOf<ZQXSGameUnit>(g.Obj("friend")).get();
     EXPECT_EQ(u->lpTarget, fr->lpChasers);
     u->SignAsDead();
     Step();
@@ -329,7 +329,7 @@ TEST_F(UserUnitTest, DescriptionKeysMakeTheEngineArmsAndLegsAndLeaveTheirLeftove
            " weapons: [{name: 'gun', onEvent: 1}, {name: 'gun'}, 'x'], leg_ani: {ani: 1, ani_node: 3},"
            " frcngap: 1, frcnfactor: 0.5, extra: 1, type: 'user', map_kind: 'active'};"
            " var u = game.addUnit(d, 1);");
-    ZQXSGameUserUnit* u = dynamic_cast<ZQXSGameUserUnit*>(ZQXSGameUnit::GameUnitOf(g.Obj("u")));
+    ZQXSGameUserUnit* u = dynamic_cast<ZQXSGameUserUnit*>(zqxJSNativeOf<ZQXSGameUnit>(g.Obj("u")).get());
     ASSERT_NE(nullptr, u);
     EXPECT_EQ(F / 2, u->iRot2Ya);
     EXPECT_EQ(F / 4, u->iPower2Acc);

@@ -218,18 +218,18 @@ TEST_F(Graph3DAdjuster, ScriptObjectsAreMadeOnceAndForgetTheirAdjuster) {
     EXPECT_EQ(aObj, a->GetJSObject(1));
     JS::RootedObject mObj(CX(), m->GetJSObject(1));
     ASSERT_NE(nullptr, mObj);
-    EXPECT_EQ(a, ZQX3DTMAdjuster::AdjusterOf(aObj));
-    EXPECT_EQ(m, ZQX3DTMAdjuster::AdjusterOf(mObj)) << "movers carry adjuster natives";
+    EXPECT_EQ(a, zqxJSNativeOf<ZQX3DTMAdjuster>(aObj).get());
+    EXPECT_EQ(m, zqxJSNativeOf<ZQX3DTMAdjuster>(mObj).get()) << "movers carry adjuster natives";
     EXPECT_EQ("true", EvalWith(aObj, "Object.getPrototypeOf(it) === ZQXTMAdjuster"));
     EXPECT_EQ("true", EvalWith(mObj, "Object.getPrototypeOf(it) === ZQXTMMover"));
     JS::RootedObject nodeObj(CX(), node->GetJSObject(1));
-    EXPECT_EQ(nullptr, ZQX3DTMAdjuster::AdjusterOf(nodeObj)) << "another class is no adjuster";
-    EXPECT_EQ(nullptr, ZQX3DNode::NodeOf(aObj));
-    EXPECT_EQ(node, ZQX3DNode::NodeOf(nodeObj));
+    EXPECT_EQ(nullptr, zqxJSNativeOf<ZQX3DTMAdjuster>(nodeObj).get()) << "another class is no adjuster";
+    EXPECT_EQ(nullptr, zqxJSNativeOf<ZQX3DNode>(aObj).get());
+    EXPECT_EQ(node, zqxJSNativeOf<ZQX3DNode>(nodeObj).get());
     node->RemoveAdTM(a);
     node->RemoveAdTM(m);
-    EXPECT_EQ(nullptr, ZQX3DTMAdjuster::AdjusterOf(aObj));
-    EXPECT_EQ(nullptr, ZQX3DTMAdjuster::AdjusterOf(mObj));
+    EXPECT_EQ(nullptr, zqxJSNativeOf<ZQX3DTMAdjuster>(aObj).get());
+    EXPECT_EQ(nullptr, zqxJSNativeOf<ZQX3DTMAdjuster>(mObj).get());
 }
 
 } // namespace graph3_d_adjuster_test

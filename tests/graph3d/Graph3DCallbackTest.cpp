@@ -117,19 +117,19 @@ TEST_F(Graph3DCallback, OnFreeRunsOnceAndTheScriptObjectForgetsTheNode) {
     ++node->iRefCount;
     node->Free();
     EXPECT_EQ((std::vector<std::string>{"self"}), log);
-    EXPECT_EQ(nullptr, ZQX3DNode::NodeOf(obj));
+    EXPECT_EQ(nullptr, zqxJSNativeOf<ZQX3DNode>(obj).get());
     EXPECT_EQ(nullptr, node->GetJSObject(0));
     node->Release();
     EXPECT_EQ(1u, log.size()) << "the script object was let go: no second call";
 
     JS::RootedObject second(CX(), node->GetJSObject(1));
     EvalWith(second, "it.onFree = function () { note(hasNode(this) ? 'reached' : 'cut off'); };");
-    EXPECT_NE(nullptr, ZQX3DNode::NodeOf(second));
+    EXPECT_NE(nullptr, zqxJSNativeOf<ZQX3DNode>(second).get());
     ZQX3DNode* last = node;
     node = nullptr;
     last->Release(); // the last reference: the handler reaches no half-freed node
     EXPECT_EQ((std::vector<std::string>{"self", "cut off"}), log);
-    EXPECT_EQ(nullptr, ZQX3DNode::NodeOf(second));
+    EXPECT_EQ(nullptr, zqxJSNativeOf<ZQX3DNode>(second).get());
 }
 
 TEST_F(Graph3DCallback, ALayerThatGoesFirstDetachesItsMovers) {

@@ -313,7 +313,7 @@ TEST_F(ZQX3DCameraScript, FreeLetsTheNodesAndTheScriptObjectGo) {
     JSObject* obj = cam->GetJSObject(1);
     ASSERT_NE(obj, nullptr);
     EXPECT_EQ(cam->GetJSObject(1), obj);
-    EXPECT_EQ(ZQX3DCamera::CameraOf(obj), cam);
+    EXPECT_EQ(zqxJSNativeOf<ZQX3DCamera>(obj).get(), cam);
     EXPECT_EQ(EvalWith(obj, "Object.getPrototypeOf(it) === ZQX3DCamera"), "true");
     ZQX3DNode* node = Node();
     cam->AttachTo(node, 0, 0);

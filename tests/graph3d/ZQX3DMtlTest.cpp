@@ -245,7 +245,7 @@ TEST_F(MtlScript, MethodsReachTheMaterial) {
     JSObject* obj = m->GetJSObject(1);
     ASSERT_NE(obj, nullptr);
     EXPECT_EQ(m->GetJSObject(0), obj);
-    EXPECT_EQ(ZQX3DMtl::MtlOf(obj), m);
+    EXPECT_EQ(zqxJSNativeOf<ZQX3DMtl>(obj).get(), m);
     EXPECT_EQ(EvalWith(obj, "it.setBlend(3); it.setDoubleFace(1); it.setLightOn(1);"
                             "[it.getBlend(), it.getDoubleFace(), it.getLightOn()].join()"),
               "\"3,1,1\"");
@@ -283,7 +283,7 @@ TEST_F(MtlScript, MethodsOnAnotherClassDoNothing) {
     EvalWith(mtlObj, "var setBlend = it.setBlend;");
     EXPECT_EQ(EvalWith(node->GetJSObject(1), "setBlend.call(it, 2); 'ok'"), "\"ok\"");
     EXPECT_EQ(m->GetBlend(), 0);
-    EXPECT_EQ(ZQX3DMtl::MtlOf(node->GetJSObject(0)), nullptr);
+    EXPECT_EQ(zqxJSNativeOf<ZQX3DMtl>(node->GetJSObject(0)).get(), nullptr);
     node->Release();
 }
 

@@ -154,10 +154,10 @@ TEST_F(ParticleScript, TheSparksClassManagesSparkTypes) {
     EXPECT_EQ(sparks->iAudioGroup, 2);
     EXPECT_EQ(h.Eval("sparks.addType.call({}, {name: 'q'})"), "undefined");
     EXPECT_EQ(sparks->iTypes.Num(), 1);
-    EXPECT_EQ(ZQX3DSparkSys::SparksOf(sparks->GetJSObject(0)), sparks.get());
-    EXPECT_EQ(ZQX3DSparkSys::SparksOf(sys->GetJSObject(0)), nullptr);
-    EXPECT_EQ(ZQX3DParticleSys::ParticleSysOf(sparks->GetJSObject(0)), nullptr);
-    EXPECT_EQ(ZQX3DParticleSys::ParticleSysOf(sys->GetJSObject(0)), sys.get());
+    EXPECT_EQ(zqxJSNativeOf<ZQX3DSparkSys>(sparks->GetJSObject(0)).get(), sparks.get());
+    EXPECT_EQ(zqxJSNativeOf<ZQX3DSparkSys>(sys->GetJSObject(0)).get(), nullptr);
+    EXPECT_EQ(zqxJSNativeOf<ZQX3DParticleSys>(sparks->GetJSObject(0)).get(), nullptr);
+    EXPECT_EQ(zqxJSNativeOf<ZQX3DParticleSys>(sys->GetJSObject(0)).get(), sys.get());
 }
 
 // The global name holds the prototype; there is no constructor.

@@ -19,7 +19,7 @@ protected:
     ZQX3DHudFliper* Pad(const std::string& extra) {
         JS::RootedValue v(CX());
         EXPECT_TRUE(h.Eval("var F = L.addHudItem({type:'fliper', w:100, h:100, ui_event:1" + extra + "}); F", &v));
-        return v.isObject() ? static_cast<ZQX3DHudFliper*>(ZQX3DHudItem::ItemOf(&v.toObject())) : nullptr;
+        return v.isObject() ? static_cast<ZQX3DHudFliper*>(zqxJSNativeOf<ZQX3DHudItem>(&v.toObject()).get()) : nullptr;
     }
     std::string Log() {
         std::string out = h.Eval("log.join(' ')");

@@ -96,7 +96,7 @@ TEST_F(HudIconShade, TheHudCameraShowsTheTiltInPixels) {
     for (int i = 0; i < 3; ++i) {
         JS::RootedValue v(CX());
         ASSERT_TRUE(h.Eval("icons[" + std::to_string(i) + "]", &v));
-        icons.push_back(dynamic_cast<ZQX3DHudIconItem*>(ZQX3DHudItem::ItemOf(&v.toObject())));
+        icons.push_back(dynamic_cast<ZQX3DHudIconItem*>(zqxJSNativeOf<ZQX3DHudItem>(&v.toObject()).get()));
     }
     ASSERT_TRUE(TexturesLoaded(h, layer, icons));
     h.Step();

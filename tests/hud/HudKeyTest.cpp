@@ -30,7 +30,7 @@ protected:
                            " state_up:{color_r:0}, state_down:{color_g:0, w:44}" +
                                extra + "}); K",
                            &v));
-        return v.isObject() ? static_cast<ZQX3DHudKeyItem*>(ZQX3DHudItem::ItemOf(&v.toObject())) : nullptr;
+        return v.isObject() ? static_cast<ZQX3DHudKeyItem*>(zqxJSNativeOf<ZQX3DHudItem>(&v.toObject()).get()) : nullptr;
     }
     std::string Log() {
         std::string out = h.Eval("log.join(' ')");
@@ -196,7 +196,7 @@ TEST_F(HudKeySound, EveryGoingDownPlaysTheLoadedSoundInTheKeysGroup) {
     ASSERT_TRUE(h.Eval("L.addHudItem({type:'key', pos:[20, 20, 0], w:40, h:20, key:65, audio:'res://click.wav',"
                        " audio_group:3, check:1, ui_event:1})",
                        &v));
-    auto* k = static_cast<ZQX3DHudKeyItem*>(ZQX3DHudItem::ItemOf(&v.toObject()));
+    auto* k = static_cast<ZQX3DHudKeyItem*>(zqxJSNativeOf<ZQX3DHudItem>(&v.toObject()).get());
     ASSERT_NE(k->lpAudioStub, nullptr);
     for (int i = 0; i < 3000 && k->lpAudioStub && k->lpAudioStub->iState != ZQXResStub::STATE_LOADED; ++i) {
         h.Step();

@@ -27,7 +27,7 @@ protected:
         EXPECT_TRUE(h.Eval("var B = L.addHudItem({type:'listbox', w:100, h:100, item_w:100, item_h:20, key:70,"
                            " ui_event:1, show_align:0, line_items:items(" + std::to_string(n) + ")" + extra + "}); B",
                            &v));
-        return v.isObject() ? static_cast<ZQX3DHudListBox*>(ZQX3DHudItem::ItemOf(&v.toObject())) : nullptr;
+        return v.isObject() ? static_cast<ZQX3DHudListBox*>(zqxJSNativeOf<ZQX3DHudItem>(&v.toObject()).get()) : nullptr;
     }
     // Press at (50, y), move by dy along the list, release there.
     void Stroke(int y, int dy) {

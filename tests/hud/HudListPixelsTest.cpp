@@ -48,9 +48,9 @@ TEST_F(HudListPixels, EntriesDrawInTheirCellsAndDockEntriesInTheirLooks) {
               "\"object\"");
     JS::RootedValue v(CX());
     ASSERT_TRUE(h.Eval("B", &v));
-    auto* list = static_cast<ZQX3DHudListBox*>(ZQX3DHudItem::ItemOf(&v.toObject()));
+    auto* list = static_cast<ZQX3DHudListBox*>(zqxJSNativeOf<ZQX3DHudItem>(&v.toObject()).get());
     ASSERT_TRUE(h.Eval("D", &v));
-    auto* dock = static_cast<ZQX3DHudMenuDock*>(ZQX3DHudItem::ItemOf(&v.toObject()));
+    auto* dock = static_cast<ZQX3DHudMenuDock*>(zqxJSNativeOf<ZQX3DHudItem>(&v.toObject()).get());
     auto* first = static_cast<ZQX3DHudIconItem*>(list->ItemAt(0));
     for (int i = 0; i < 3000 && (!first->lpTexture || !dock->iItems[2]->lpTexture); ++i) {
         h.Step();

@@ -24,7 +24,7 @@ protected:
                            " ui_event:1, tex:'res://dock.png', menu_items:entries(" + std::to_string(n) + ")" + extra +
                                "}); D",
                            &v));
-        return v.isObject() ? static_cast<ZQX3DHudMenuDock*>(ZQX3DHudItem::ItemOf(&v.toObject())) : nullptr;
+        return v.isObject() ? static_cast<ZQX3DHudMenuDock*>(zqxJSNativeOf<ZQX3DHudItem>(&v.toObject()).get()) : nullptr;
     }
     void Tap(int x) {
         Pen(2, x, 30);

@@ -48,7 +48,7 @@ protected:
         JS::RootedValue v(cx);
         JS::RootedObject global(cx, iEngine->GetJSGlobalObj());
         EXPECT_TRUE(JS_GetProperty(cx, global, "ch", &v) && v.isObject());
-        ZQXJSDataChannel* native = v.isObject() ? ZQXJSDataChannel::FromObject(&v.toObject()) : nullptr;
+        auto native = zqxJSNativeOf<ZQXJSDataChannel>(v);
         return native ? native->GetChannel() : nullptr;
     }
     void Reply(int batch, int status, const std::string& text) {

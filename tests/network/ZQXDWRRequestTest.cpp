@@ -186,7 +186,9 @@ TEST_F(DWRRequest, SessionOfThePageGoesOnTheWireButNeverIntoTheLog) {
     ZQXUIPage page;
     page.lpDomain = ZQXDomain::Create();
     page.lpDomain->sSession = ZQXString("S3CR3T-77");
-    ZQXGenDWREngine::SetPageAccess({[](JSObject* obj) { return zqxJSNative<ZQXUIPage>(obj, kPageClass); },
+    ZQXGenDWREngine::SetPageAccess({[](JSObject* obj, const std::function<void(ZQXUIPage*)>& use) {
+                                        if (auto* p = zqxJSNative<ZQXUIPage>(obj, kPageClass)) use(p);
+                                    },
                                     [](ZQXUIPage* p) { return p->lpDomain; }});
     {
         JS::RootedObject global(cx, iEngine->GetJSGlobalObj());
@@ -228,7 +230,9 @@ TEST_F(DWRRequest, APageGoneAfterSetPageLeavesTheSessionOfItsJar) {
     auto* page = new ZQXUIPage();
     page->lpDomain = ZQXDomain::Create();
     page->lpDomain->sSession = ZQXString("KEPT-1");
-    ZQXGenDWREngine::SetPageAccess({[](JSObject* obj) { return zqxJSNative<ZQXUIPage>(obj, kPageClass); },
+    ZQXGenDWREngine::SetPageAccess({[](JSObject* obj, const std::function<void(ZQXUIPage*)>& use) {
+                                        if (auto* p = zqxJSNative<ZQXUIPage>(obj, kPageClass)) use(p);
+                                    },
                                     [](ZQXUIPage* p) { return p->lpDomain; }});
     {
         JS::RootedObject global(cx, iEngine->GetJSGlobalObj());

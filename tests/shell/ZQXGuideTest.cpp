@@ -10,6 +10,8 @@
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
+#include <regex>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -334,4 +336,90 @@ TEST(ZQXGuide, AnAIUnitFiresWhenThePageAnswersItsAim) {
                              "ch6: target hit, hp 0"})
         EXPECT_NE(r.out.find(line), std::string::npos) << line << "\n" << r.out;
     EXPECT_EQ(r.out.find("Javascript "), std::string::npos) << r.out;
+}
+
+namespace {
+
+// The mean brightness (red + green + blue) of the box [x0, x1) x [y0, y1).
+int MeanBrightness(const Picture& pic, int x0, int y0, int x1, int y1) {
+    long sum = 0, n = 0;
+    for (int y = y0; y < y1; ++y)
+        for (int x = x0; x < x1; ++x, ++n) {
+            const uint8_t* p = pic.At(x, y);
+            sum += p[0] + p[1] + p[2];
+        }
+    return n ? int(sum / n) : 0;
+}
+
+} // namespace
+
+// A lit model (crate.j3d, "lit": 1) stays near-black with no light on;
+// the default ambient raised lifts it only a little; a light switched on
+// shows it.
+TEST(ZQXGuide, ALitModelStaysDarkUntilALightIsOn) {
+    TempDir dir;
+    const std::string out = dir / "frames";
+    const ShellRun r = Shell(std::string(ZQX_EXE) + " --headless --bundle '" + kExamples + "' --home '" + dir / "home" +
+                             "' --entry res://game3d/lighting.zml --frames 90 --every 5 --audio none" +
+                             " --dump-frames '" + out + "'");
+    EXPECT_EQ(r.status, 0) << r.out;
+    EXPECT_EQ(r.out.find("Javascript "), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("ch6: light on"), std::string::npos) << r.out;
+    int mean[3] = {};
+    const char* frames[3] = {"/frame-00025.png", "/frame-00055.png", "/frame-00085.png"};
+    for (int i = 0; i < 3; ++i) {
+        Picture frame;
+        ASSERT_TRUE(ReadPng(out + frames[i], frame)) << frames[i];
+        mean[i] = MeanBrightness(frame, 145, 225, 175, 255); // the crate's middle
+    }
+    EXPECT_LT(mean[0], 40) << "no light: near-black";
+    EXPECT_LT(mean[1], 80) << "the ambient raised: still dark";
+    EXPECT_GT(mean[1], mean[0]);
+    EXPECT_GT(mean[2], 2 * mean[1]) << "a light on shows it";
+}
+
+// The tutorial says what each name its code uses is before the code uses
+// it: a name its example pages define (var NAME, function NAME) is defined
+// in the tutorial's code at or before the first block that uses it.
+TEST(ZQXGuide, TheTutorialDefinesWhatItsCodeUsesFirst) {
+    std::set<std::string> defined;
+    const std::regex definition(R"((?:var|function)\s+([A-Za-z_][\w]*))");
+    for (const auto& e : std::filesystem::directory_iterator(kExamples + "/res/game")) {
+        if (e.path().extension() != ".zml") continue;
+        const std::string text = TempDir::Read(e.path().string());
+        for (std::sregex_iterator m(text.begin(), text.end(), definition), end; m != end; ++m)
+            defined.insert((*m)[1]);
+    }
+    ASSERT_TRUE(defined.count("byId"));
+    const std::vector<std::string> blocks = CodeBlocks(TempDir::Read(kDocs + "/tutorial.md"), {"zml", "js"});
+    // Comments and texts hold no code; a function's parameters are defined
+    // in its body.
+    const std::regex words(R"(//[^\n]*|"(?:\\.|[^"\\])*"|'(?:\\.|[^'\\])*')");
+    const std::regex parameters(R"(function\s*\w*\s*\(([^)]*)\))"), parameter(R"([A-Za-z_]\w*)");
+    std::set<std::string> said;
+    for (const std::string& block : blocks) {
+        const std::string code = std::regex_replace(block, words, " ");
+        for (std::sregex_iterator m(code.begin(), code.end(), definition), end; m != end; ++m)
+            said.insert((*m)[1]);
+        for (std::sregex_iterator m(code.begin(), code.end(), parameters), end; m != end; ++m) {
+            const std::string list = (*m)[1];
+            for (std::sregex_iterator p(list.begin(), list.end(), parameter); p != end; ++p)
+                said.insert((*p)[0]);
+        }
+        for (const std::string& name : defined) {
+            // A name followed by a colon is an object's key, not a use.
+            const std::regex use("(^|[^\\w$.])" + name + "(?![\\w$]|\\s*:)");
+            if (!said.count(name) && std::regex_search(code, use))
+                ADD_FAILURE() << name << " is used before the tutorial says what it is:\n" << block;
+        }
+    }
+}
+
+// The input box's first argument is the field's starting text: the typing
+// goes on after it.
+TEST(ZQXGuide, TheInputBoxStartsWithItsText) {
+    TempDir dir;
+    const ShellRun r = Page(dir, "inputbox.zml", "--frames 10 --input '" + kExamples + "/input/inputbox.txt'");
+    EXPECT_EQ(r.status, 0) << r.out;
+    EXPECT_NE(r.out.find("ch6: box answered 1, text player2"), std::string::npos) << r.out;
 }

@@ -249,6 +249,31 @@ const PlacedCase kPlacedCases[] = {
       "makeTop()), so it takes no taps until the layer is made top in Post of dod://res/t/named.zml line 16:",
       "Javascript error: SyntaxError: value expected at offset 11 (line 2 of the text:  b: }) in Post of "
       "dod://res/t/named.zml line 17: fromJSON("}},
+    // While the body is built: a picture that cannot be loaded is named at
+    // the line of its own key, however its URL is written; a colour name
+    // is read, a word that is none is named; so is an unknown item type.
+    {"pictures",
+     "<html><body>{ body: { w: '100%', h: '100%', items: [\n"                                     // 1
+     "  { type: 'text', id: 't', text: 'hi', color: 'Red', size: 'huge' },\n"                     // 2
+     "  { type: 'text', id: 'u', text: 'ho', color: 'reddish' },\n"                               // 3
+     "  { type: 'txt', id: 'odd' },\n"                                                            // 4
+     "  { type: 'div', id: 'pad', w: 10, h: 10 },\n"                                              // 5
+     "  { type: 'div', id: 'ok', w: 10, h: 10, image: 'dod://res/t/logo.png' },\n"                // 6
+     "  { type: 'div', id: 'gone', w: 10, h: 10, image: 'gone.png' },\n"                          // 7
+     "  { type: 'div', id: 'pad2', w: 10, h: 10 },\n"                                             // 8
+     "  { type: 'div', id: 'lost', w: 10, h: 10, image: ['dod://res/t/lost.png', 4] } ] } }</body>\n"  // 9
+     "<script>DBOut('colors ' + (UIBody.getElementById('t').getColor() & 0xffffff).toString(16) + ' ' +\n"  // 10
+     "  (UIBody.getElementById('u').getColor() & 0xffffff).toString(16));</script></html>\n",    // 11
+     {"gone.png cannot be loaded: no such file, or it cannot be read (key \"image\", dod://res/t/pictures.zml "
+      "line 7)",
+      "Resource dod://res/t/lost.png cannot be loaded: no such file, or it cannot be read (key \"image\", "
+      "dod://res/t/pictures.zml line 9)",
+      "Javascript warning: can't convert huge to a font size (\"tiny\", \"small\", \"medium\", \"large\" or a "
+      "number) for key \"size\"; 16 used in Body of dod://res/t/pictures.zml line 2:",
+      "can't convert reddish to a colour (a number such as 0xff0000, a colour name such as \"red\", or "
+      "\"#rrggbb\") for key \"color\"; ignored in Body of dod://res/t/pictures.zml line 3:",
+      "Unknown UIItem type \"txt\": such items are left out (key \"type\", dod://res/t/pictures.zml line 4)",
+      "ch6: colors ff0000 0"}},
     // A page that cannot be shown says why, and which call asked for it.
     {"switch",
      "<html><body>{ body: { w: '100%', h: '100%', items: [] } }</body>\n"  // 1
@@ -278,6 +303,8 @@ TEST_P(ZQXPlacedFailuresRun, NameKeyPageAndLine) {
     std::ofstream(dir / "bundle/res/res/t/cube.j3d", std::ios::binary) << model.rdbuf();
     // A model that is none, a model cut short and a height map of side 32.
     dir.Write("bundle/res/res/t/broken.j3d", "this is no model file");
+    dir.Write("bundle/res/res/t/logo.png",
+              TempDir::Read(std::string(ZQX_TEST_DATA_DIR) + "/../../bundle/res/res/Trelk/img/logo.png"));
     dir.Write("bundle/res/res/t/cut.j3d", TempDir::Read(dir / "bundle/res/res/t/cube.j3d").substr(0, 120));
     std::string map(8, '\0');
     map[4] = char(32); // int32 N, little-endian

@@ -671,6 +671,35 @@ TEST_F(ZQXRunTest, RepeatsAndReleasesOfAKeyPressedElsewhereReachNothing) {
     EXPECT_EQ((std::vector<std::string>{"key 0 66", "key 1 66"}), heard) << r.err;
 }
 
+// A key that went down on the input box is the box's: Enter or Escape held
+// there answers it once, and none of its repeats nor its release reaches
+// the page after; a key pressed on the page after reaches it whole.
+TEST_F(ZQXRunTest, AKeyHeldOnTheInputBoxReachesNothingOfThePageAfter) {
+    WritePage("box.zml", "<html><body>{ body: { w: 320, h: 480 } }</body>\n"
+                         "<script>\n"
+                         "Dialogs.asyncInputLine('a', 'OK', 'No', function (code) { DBOut('box answered ' + code); });\n"
+                         "addEventHandler('key', UIBody, function (phase, key, pass) {\n"
+                         "  if (pass == 0) DBOut('key ' + phase + ' ' + key); return false; });\n"
+                         "</script>");
+    for (const char* key : {"enter", "escape"}) {
+        SCOPED_TRACE(key);
+        const std::string k = key;
+        dir.Write("keys.txt", "4 keydown " + k + "\n5 keyrepeat " + k + "\n6 keyrepeat " + k + "\n7 keyrepeat " +
+                                  k + "\n8 keyup " + k + "\n10 keydown 66\n11 keyup 66\n");
+        Result r = RunZqx(
+            dir, With({"--entry", "dod://res/Trelk/box.zml", "--frames", "14", "--input", dir / "keys.txt"}));
+        ASSERT_EQ(r.status, 0) << r.err;
+        EXPECT_NE(r.err.find(k == "enter" ? "box answered 1" : "box answered 0"), std::string::npos) << r.err;
+        std::vector<std::string> heard;
+        for (size_t at = r.err.find("ch6: "); at != std::string::npos; at = r.err.find("ch6: ", at + 1))
+            heard.push_back(r.err.substr(at + 5, r.err.find('\n', at) - at - 5));
+        EXPECT_EQ((std::vector<std::string>{"box answered " + std::string(k == "enter" ? "1" : "0"), "key 0 66",
+                                            "key 1 66"}),
+                  heard)
+            << r.err;
+    }
+}
+
 // Items of a type no item class has are left out and named in the log once.
 TEST_F(ZQXRunTest, UnknownItemTypeIsLoggedOnce) {
     WritePage("odd.zml", "<html><body>{ body: { items: [ { type: 'blob' }, { type: 'blob' }, { type: 'div' } ] } }</body>");
@@ -749,6 +778,57 @@ TEST_F(ZQXRunTest, SampleBundleTakesTypedTextInTheTappedField) {
     EXPECT_NE(r.err.find("user: alice"), std::string::npos) << r.err;
     EXPECT_EQ(r.err.find("user: aliceignored"), std::string::npos) << r.err;
     EXPECT_NE(r.err.find("typed text with nothing to type into: ignored"), std::string::npos) << r.err;
+}
+
+// The sample's button labels stand in the middle of their buttons: a
+// label's ink is as far from its button's left edge as from its right.
+TEST_F(ZQXRunTest, SampleButtonLabelsAreCentredOnTheirButtons) {
+    const std::string bundle = std::string(ZQX_TEST_DATA_DIR) + "/../../bundle";
+    dir.Write("input.txt", "15 down 160 394\n16 up 160 394\n");
+    Result r = RunZqx(dir, {"--headless", "--bundle", bundle, "--home", dir / "home", "--audio", "none", "--frames",
+                            "40", "--every", "10", "--dump-frames", dir / "frames", "--input", dir / "input.txt"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    Picture login, home;
+    ASSERT_TRUE(ReadPng(dir / "frames/frame-00010.png", login));
+    ASSERT_TRUE(ReadPng(dir / "frames/frame-00040.png", home));
+    const uint8_t kBlue[3] = {0x2f, 0x80, 0xed}, kGrey[3] = {0xe0, 0xe0, 0xe0};
+    const struct {
+        const char* label;
+        const Picture* pic;
+        int x0, y0, x1, y1; // the button
+        const uint8_t* face;
+    } buttons[] = {{"Log in", &login, 60, 370, 260, 418, kBlue},
+                   {"Play", &home, 60, 220, 260, 268, kBlue},
+                   {"Back", &home, 60, 300, 260, 348, kGrey}};
+    for (const auto& b : buttons) {
+        int first = -1, last = -1;
+        // Inside the button's edges (the focus frame glows round them).
+        for (int x = b.x0 + 4; x < b.x1 - 4; ++x)
+            if (Unlike(*b.pic, x, b.y0 + 4, x + 1, b.y1 - 4, b.face) > 0) {
+                if (first < 0) first = x;
+                last = x;
+            }
+        ASSERT_GE(first, 0) << b.label << " is drawn";
+        EXPECT_LE(std::abs((first - b.x0) - (b.x1 - 1 - last)), 2)
+            << b.label << ": ink from " << first << " to " << last << " on a button from " << b.x0 << " to "
+            << b.x1;
+    }
+}
+
+// On the sample's log-in page a press outside the fields ends the edit:
+// what is typed after it goes nowhere; a press on a field opens its edit
+// again.
+TEST_F(ZQXRunTest, SampleLogInEndsTheEditOnAPressOutsideTheFields) {
+    const std::string bundle = std::string(ZQX_TEST_DATA_DIR) + "/../../bundle";
+    dir.Write("input.txt", "15 down 160 300\n16 up 160 300\n18 text al\n20 down 160 200\n21 up 160 200\n"
+                           "24 text ice\n26 down 160 300\n27 up 160 300\n29 text x\n");
+    Result r = RunZqx(dir, {"--headless", "--bundle", bundle, "--home", dir / "home", "--audio", "none", "--frames",
+                            "32", "--input", dir / "input.txt"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.err.find("user: al\n"), std::string::npos) << r.err;
+    EXPECT_EQ(r.err.find("user: alice"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("typed text with nothing to type into: ice"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("user: alx\n"), std::string::npos) << r.err;
 }
 
 // Text typed before the tapped field's edit or Enter's has opened (in the
@@ -1119,6 +1199,8 @@ TEST_F(ZQXRunTest, SampleBundlesThreeDPageTurnsItsModelAndATapFiresSparks) {
     EXPECT_NE(r.err.find("model loaded"), std::string::npos) << r.err;
     EXPECT_NE(r.err.find("turret aimed"), std::string::npos) << r.err; // the level's turret found a target
     EXPECT_NE(r.err.find("sparks fired"), std::string::npos) << r.err;
+    // The level's render list holds the sparks' blended draws from the start.
+    EXPECT_EQ(r.err.find("blended draws"), std::string::npos) << r.err;
 
     // With keys: Enter on the menu, which comes with "Play" focused; in the
     // level the arrows and Enter are the game's while the match runs: Down

@@ -202,11 +202,11 @@ TEST(ZQXSampleGameRun, AnIdlePlayerHoldsOutUntilTheTimeRunsOut) {
     config.insert(at + 10, "MatchSeconds=\"25\" ");
     dir.Write("bundle/config.xml", config);
     dir.Write("input.txt", "10 down 160 244\n11 up 160 244\n");
-    // The level starts at about frame 30; its clock runs 1500 frames; the
-    // result shows for 120.
+    // The level starts at about frame 30; its clock counts 16 ms a frame,
+    // so it runs out at about frame 1590; the result shows for 120.
     const Result run = RunZqx(dir,
                               {"--headless", "--bundle", dir / "bundle", "--home", dir / "home", "--audio", "none",
-                               "--entry", "dod://res/Trelk/ui_home.zml", "--frames", "1600", "--every", "800",
+                               "--entry", "dod://res/Trelk/ui_home.zml", "--frames", "1680", "--every", "840",
                                "--dump-frames", dir / "frames", "--input", dir / "input.txt"},
                               nullptr, 600000);
     ASSERT_EQ(run.status, 0) << run.err;
@@ -215,7 +215,7 @@ TEST(ZQXSampleGameRun, AnIdlePlayerHoldsOutUntilTheTimeRunsOut) {
     EXPECT_EQ(LinesWith(run.err, "turret hit"), std::vector<std::string>{}) << run.err;
     EXPECT_EQ((std::vector<std::string>{"game over: lost, score 0 (time out)"}), LinesWith(run.err, "game over: "))
         << run.err;
-    const Picture midway = Frame(dir, 800), over = Frame(dir, 1600);
+    const Picture midway = Frame(dir, 840), over = Frame(dir, 1680);
     auto green = [](const uint8_t* p) { return Is(p, 60, 220, 60); };
     EXPECT_GT(Count(midway, 9, 79, 107, 87, green), 600) << "hit points, full";
     EXPECT_GT(Count(over, 9, 79, 107, 87, green), 600) << "hit points, still full";

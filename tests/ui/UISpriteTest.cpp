@@ -27,7 +27,7 @@ protected:
                     &v) ||
             !v.isObject())
             return nullptr;
-        return ZQXJSUISprite::SpriteOf(&v.toObject());
+        return zqxJSNativeOf<ZQXUISprite>(&v.toObject()).get();
     }
     // A picture of w x h pixels handed over for url (delivered now, without
     // a frame that would paint the tree).

@@ -19,6 +19,7 @@
 #include "ZQX3DUpdateList.h"
 #include "ZQXGenUIEnv.h"
 #include "ZQXJSBinding.h"
+#include "ZQXJSUIItem.h"
 #include "ZQXSGameEnv.h"
 #include "ZQXUI3DLayer.h"
 
@@ -211,7 +212,7 @@ protected:
     ZQXUI3DLayer* ScriptLayer(const std::string& script, const char* var) {
         JS::RootedValue v(CX());
         if (!h.Eval(script, &v) || !h.Eval(var, &v) || !v.isObject()) return nullptr;
-        return ZQXUI3DLayer::LayerOf(&v.toObject());
+        return dynamic_cast<ZQXUI3DLayer*>(zqxJSNativeOf<ZQXUIItem>(&v.toObject()).get());
     }
     // A HUD item of layer from a description given as script text.
     FakeHud* AddHud(ZQXUI3DLayer* layer, const std::string& desc) {

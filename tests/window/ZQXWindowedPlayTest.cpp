@@ -386,6 +386,93 @@ TEST_P(ZQXWindowedPlay, AHeldEnterStaysWithTheWindowItWentDownOn) {
     ExpectEndsWith(0);
 }
 
+// Enter held on the page's input box (longer than the keyboard's repeat
+// delay) answers it once; none of its repeats nor its release reaches the
+// page, nor the second box the answer opens at once. Escape held on that
+// one cancels it alike. A key pressed on the page then reaches it.
+TEST_P(ZQXWindowedPlay, AKeyHeldOnTheInputBoxReachesNothingAfterIt) {
+    const std::string page = dir.Write(
+        "box.zml",
+        "<html>\n<script>\n"
+        "Dialogs.asyncInputLine('a', 'OK', 'No', function (code) {\n"
+        "  DBOut('box answered ' + code);\n"
+        "  Dialogs.asyncInputLine('b', 'OK', 'No', function (code) { DBOut('second answered ' + code); });\n"
+        "});\n"
+        "addEventHandler('key', UIBody, function (phase, key, pass) {\n"
+        "  if (pass == 0) DBOut('page key ' + phase + ' ' + key); return false; });\n"
+        "</script>\n<body>\n{ body: { w: '100%', h: '100%', background: 0x000080 } }\n</body>\n</html>\n");
+    Start({"--entry", "file://" + page});
+    auto boxShown = [](const XScreenShot& s) { return s.Near(150, 131, 0xffffff) && s.Near(5, 5, 0x000080); };
+    ASSERT_TRUE(WaitScreen(window, boxShown)) << Says(150, 131) << "\n" << Log();
+    KeysTo(window, 300, 460);
+    ASSERT_TRUE(desk->KeyDown("Return")) << desk->LastError();
+    ASSERT_TRUE(WaitLog("box answered 1\n")) << Log();
+    Settle();
+    ASSERT_TRUE(desk->KeyUp("Return")) << desk->LastError();
+    Settle();
+    shot = desk->Grab(window);
+    EXPECT_TRUE(boxShown(shot)) << "the second box still waits\n" << Log();
+    EXPECT_EQ(Count("second answered"), 0u) << Log();
+    ASSERT_TRUE(desk->KeyDown("Escape")) << desk->LastError();
+    ASSERT_TRUE(WaitLog("second answered 0\n")) << Log();
+    Settle();
+    ASSERT_TRUE(desk->KeyUp("Escape")) << desk->LastError();
+    Settle();
+    EXPECT_EQ(Count("page key "), 0u) << Log();
+    Keys("b");
+    ASSERT_TRUE(WaitLog("page key 1 ")) << Log();
+    EXPECT_EQ(Count("page key 0 "), 1u) << Log();
+    desk->Close(window);
+    ExpectEndsWith(0);
+}
+
+// The match clock counts the match's own time: minimised for four seconds
+// (the world stands still), the level's clock stands too.
+TEST_P(ZQXWindowedPlay, TheMatchClockStandsWhileTheWindowIsMinimised) {
+    if (!GetParam()) GTEST_SKIP() << "without a window manager nothing minimises a window";
+    std::filesystem::copy(ZQX_SAMPLE_BUNDLE_DIR, dir / "bundle", std::filesystem::copy_options::recursive);
+    std::string level = TempDir::Read(dir / "bundle/res/res/Trelk/ui_3d.zml");
+    const size_t end = level.rfind("</script>");
+    ASSERT_NE(end, std::string::npos);
+    level.insert(end, "setInterval(250, function () { var c = player && hudItem('clock');\n"
+                      "  if (c) DBOut('clock ' + c.getTime()); });\n");
+    dir.Write("bundle/res/res/Trelk/ui_3d.zml", level);
+    Start({"--bundle", dir / "bundle", "--entry", "dod://res/Trelk/ui_home.zml"});
+    ASSERT_TRUE(WaitScreen(window, [](const XScreenShot& s) { return WelcomePage(s); })) << Says(5, 5) << Log();
+    KeysTo(window, 160, 20);
+    Keys("Return");
+    ASSERT_TRUE(WaitLog("level started: 0")) << Log();
+    // The clock's readings logged from the log's offset `from` on.
+    auto readings = [&](size_t from) {
+        std::vector<long> shown;
+        const std::string log = Log();
+        for (size_t at = log.find("ch6: clock ", from); at != std::string::npos; at = log.find("ch6: clock ", at + 1))
+            shown.push_back(std::atol(log.c_str() + at + 11));
+        return shown;
+    };
+    ASSERT_TRUE(WaitUntil([&] {
+        const std::vector<long> r = readings(0);
+        return r.size() >= 4 && r.back() > 0 && r.back() < r[r.size() - 2]; // it runs
+    })) << Log();
+    using Clock = std::chrono::steady_clock;
+    const Clock::time_point minimised = Clock::now();
+    ASSERT_TRUE(desk->Minimise(window)) << desk->LastError();
+    std::this_thread::sleep_for(std::chrono::seconds(1)); // the frames stop
+    const std::vector<long> before = readings(0);
+    const size_t from = Log().size();
+    std::this_thread::sleep_for(std::chrono::seconds(4));
+    ASSERT_TRUE(desk->Restore(window)) << desk->LastError();
+    // Two seconds of readings after the restore: the last one's frame has
+    // been drawn.
+    ASSERT_TRUE(WaitUntil([&] { return readings(from).size() >= 8; })) << Log();
+    const long passed = long(std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - minimised).count());
+    const long counted = before.back() - readings(from).back();
+    // Five seconds of it minimised: the clock counted the rest only.
+    EXPECT_LT(counted, passed - 2500) << "the clock ran on while the window was minimised\n" << Log().substr(from);
+    desk->Close(window);
+    ExpectEndsWith(0);
+}
+
 // Enter pressed on a page whose key handler loads another page into the
 // root page (openURL), and held there: the new page hears nothing of it (its
 // focused button is not pressed on the release); a press made on it does.

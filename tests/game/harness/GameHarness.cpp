@@ -13,6 +13,7 @@
 #include "ZQXGenUIEnv.h"
 #include "ZQXJSAudio.h"
 #include "ZQXJSBinding.h"
+#include "ZQXJSUIItem.h"
 #include "ZQXStream.h"
 
 GameHarness::~GameHarness() {
@@ -48,7 +49,7 @@ std::string GameHarness::Start(const Options& options) {
                 &v) ||
         !v.isObject())
         return "no 3D layer";
-    layer = ZQXUI3DLayer::LayerOf(&v.toObject());
+    layer = dynamic_cast<ZQXUI3DLayer*>(zqxJSNativeOf<ZQXUIItem>(&v.toObject()).get());
     return layer ? "" : "no 3D layer";
 }
 
@@ -79,7 +80,7 @@ PlayLogDevice* GameHarness::Audio() {
 
 ZQXAudioItem* GameHarness::Sound(const char* name) {
     JSObject* obj = Obj(std::string("globalThis.") + name + " = new ZQXAudioItem()");
-    auto* native = zqxJSNative<ZQXJSAudioItem>(obj, ZQXJSAudioItem::kClass);
+    auto* native = zqxJSNativeOf<ZQXJSAudioItem>(obj).get();
     if (!native) return nullptr;
     const std::string bytes = gamefix::Sound();
     ZQXDataBuf buf;
