@@ -213,6 +213,7 @@ int ZQXAppDelegate::Start(const ZQXShellOptions& options) {
     lpGLView->SetSteppedClock(iHeadless && !iOptions.realtime);
     lpGLView->SetInputGate(iHeadless && !iOptions.realtime && lpScript);
     if (iOptions.frames > 0) lpGLView->SetLastFrame(iOptions.frames);
+    lpGLView->SetFrameCost(iOptions.frameCost);
     // A headless run shows its splash only in the frame files.
     lpGLView->SetSplashSeen(!iHeadless || !iOptions.dumpFrames.empty());
     lpGLView->SetWindowSeen(!iHeadless);
