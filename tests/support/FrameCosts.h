@@ -41,9 +41,13 @@ constexpr long kGoalMs = 250;
 // A frame that held the engine thread this long waited seconds on another
 // thread: the stalls of that kind these runs were written for lasted a
 // second and more (a lock held while a worker grew a frame of tens of
-// MiB). Wide: the threads it waits on share the machine's cores.
+// MiB). Wide: the threads it waits on share the machine's cores. Under the
+// sanitizer, forty channels flooding a process near its memory limit held
+// one frame 4.5 s beside two busy loops on its two cores (its collections
+// and the channels' threads all waiting for them): there the bound catches
+// only the stalls that do not end; the normal build catches the rest.
 #if defined(__SANITIZE_ADDRESS__)
-constexpr long kStallMs = 4000;
+constexpr long kStallMs = 15000;
 #else
 constexpr long kStallMs = 1500;
 #endif
