@@ -4,6 +4,7 @@
 #include "EAGLView.h"
 #include "GameGLView.h"
 #include "ZQXFont.h"
+#include "ZQXFrameCost.h"
 #include "PlatformGL.h"
 #include "PlatformWindow.h"
 #include "PlatformWindowSize.h"
@@ -34,6 +35,7 @@ void EAGLView::threadMain() {
         iClockElapsed = 0.0;
         ZQXDate::SetFixedTime(iClockStart);
     }
+    if (bFrameCost) lpFrameCost.reset(new ZQXFrameCost());
     context->MakeCurrent();
     // While a dialog keeps this thread waiting no frame is drawn: asked, the
     // last one is shown again (a window moved over the game's left its own
@@ -92,6 +94,7 @@ void EAGLView::threadMain() {
 
     Invalidate();
     iQuit.store(1);
+    if (lpFrameCost) lpFrameCost->Log();
     for (ZQXFont*& font : lpBoxFonts) { // before the canvas that drew with them
         if (font) font->Release();
         font = nullptr;
@@ -111,6 +114,7 @@ void EAGLView::threadMain() {
 
 void EAGLView::drawView() {
     if (iAdPaused.load()) return;
+    if (lpFrameCost) lpFrameCost->Begin();
     context->MakeCurrent();
     lpFBO->BindFramebuffer(GL_FRAMEBUFFER_OES, viewFramebuffer);
     glViewport(0, 0, backingWidth, backingHeight);
@@ -147,6 +151,7 @@ void EAGLView::drawView() {
         std::lock_guard<std::mutex> hold(iFrameLock);
         iFramesDrawn.store(frame);
     }
+    if (lpFrameCost) lpFrameCost->End(frame);
     iFrameSignal.notify_all();
     // The main thread paces itself on the count (headless loops, the end of
     // a run of n frames): woken once the frame is counted, not before.

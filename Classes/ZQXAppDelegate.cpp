@@ -92,15 +92,16 @@ int ZQXAppDelegate::Run(const ZQXShellOptions& options) {
     applicationWillTerminate();
     if (!iOptions.dumpFrames.empty())
         std::printf("zqx: %ld frame(s) written to %s\n", iFramesWritten, iOptions.dumpFrames.c_str());
-    if (failed)
-        return Fail(3, "the application ended after its root page failed to load (the entry page, or one "
-                       "switchApp or appBack loaded; see the log above)");
     // A supervisor must tell a killed run from a finished one: the shell's
-    // convention, after what the run writes has been flushed above.
+    // convention, after what the run writes has been flushed above. The
+    // signal wins wherever it landed (a failure it caused is its own).
     if (const int signal = PlatformSignals::QuitSignal()) {
         std::fprintf(stderr, "zqx: stopped by signal %d\n", signal);
         return 128 + signal;
     }
+    if (failed)
+        return Fail(3, "the application ended after its root page failed to load (the entry page, or one "
+                       "switchApp or appBack loaded; see the log above)");
     return 0;
 }
 
@@ -212,6 +213,7 @@ int ZQXAppDelegate::Start(const ZQXShellOptions& options) {
     lpGLView->SetSteppedClock(iHeadless && !iOptions.realtime);
     lpGLView->SetInputGate(iHeadless && !iOptions.realtime && lpScript);
     if (iOptions.frames > 0) lpGLView->SetLastFrame(iOptions.frames);
+    lpGLView->SetFrameCost(iOptions.frameCost);
     // A headless run shows its splash only in the frame files.
     lpGLView->SetSplashSeen(!iHeadless || !iOptions.dumpFrames.empty());
     lpGLView->SetWindowSeen(!iHeadless);

@@ -93,6 +93,10 @@ int ZQXShellOptions::Parse(int argc, const char* const* argv, const std::string&
             realtime = true;
             continue;
         }
+        if (name == "--frame-cost") {
+            frameCost = true;
+            continue;
+        }
         static const char* const kWithValue[] = {"--bundle",      "--home",  "--entry",  "--size",
                                                  "--dump-frames", "--every", "--frames", "--input",
                                                  "--answers",     "--audio", "--join",   "--player", "--microphone"};
@@ -188,6 +192,10 @@ std::string ZQXShellOptions::Usage() {
            "                     the engine clock moves by one frame period per frame, so\n"
            "                     every run of a page gives the same frames\n"
            "  --realtime         headless runs keep the wall clock instead\n"
+           "  --frame-cost       at the end, log the largest CPU time a frame took on the\n"
+           "                     engine thread, and the largest time it held the thread\n"
+           "                     apart from waiting for a core (other processes' load\n"
+           "                     moves neither)\n"
            "  --frames N         end the run after N frames\n"
            "  --dump-frames DIR  write frames as DIR/frame-NNNNN.png; frame 0 is the\n"
            "                     splash picture, when the bundle has one\n"

@@ -14,6 +14,7 @@
 class PlatformWindow;
 class ZQXEGLCanvas;
 class ZQXFont;
+class ZQXFrameCost;
 struct PlatformGLFramebufferOES;
 
 // One touch of a touch event, in view points (origin top-left).
@@ -96,6 +97,9 @@ public:
     // one (0: no limit) and waits for the exit instead, so a run that ends
     // after n frames never starts frame n + 1 while the shell stops it.
     void SetLastFrame(long frame) { iLastFrame = frame; }
+    // Before the first layout: what each frame cost the engine thread is
+    // measured, and the largest logged as the thread ends (ZQXFrameCost).
+    void SetFrameCost(bool on) { bFrameCost = on; }
     // Frames drawn so far; waits up to timeoutMs for the count to pass seen.
     long FramesDrawn() const { return iFramesDrawn.load(); }
     long WaitForFrameAfter(long seen, int timeoutMs);
@@ -169,6 +173,8 @@ private:
     bool iInputGate = false;
     long iInputDone = 0; // the last frame whose events were handed over (iTimerLock)
     long iLastFrame = 0;
+    bool bFrameCost = false;
+    std::unique_ptr<ZQXFrameCost> lpFrameCost; // engine thread
     int64_t iClockStart = 0;   // the stepped clock's time at start-up
     double iClockElapsed = 0.0; // frame periods added since then, in ms
     std::atomic<long> iFramesDrawn{0};

@@ -194,6 +194,9 @@ public:
     // handler opened them included), except the handlers that took a press,
     // which still hear its end.
     void ForgetPageKeys(ZQXUIPage* page);
+    // A page's load ended: when it is the root or top page, it came now (a
+    // key that went down while it loaded went down on what came before).
+    void PageLoaded(ZQXUIPage* page);
     virtual int AppBack();
     // 1, after one report naming door, url and the reason, when the running
     // application may not open url as a page of its own; else 0.

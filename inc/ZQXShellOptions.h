@@ -18,6 +18,7 @@ struct ZQXShellOptions {
     std::string microphone;    // --microphone FILE: a WAV file the recorder hears instead of the sound card
     std::string audio;         // --audio sdl|wav:FILE|none (empty: sdl in a window, none headless)
     bool realtime = false;     // --realtime: headless runs keep the wall clock
+    bool frameCost = false;    // --frame-cost: log what the frames cost the engine thread at the end
     std::string store;         // --store FILE: the scripted store's products and outcomes
     bool tiltKeys = false;     // --tilt-keys: Shift+arrow keys tilt the device
     std::string socialServer;  // --social-server URL: the social network's REST address

@@ -153,6 +153,11 @@ public:
     // why: the loader's reason, for the log line only.
     int ReportPageError(const ZQXString& url, const ZQXString& message, const ZQXString& why = ZQXString());
     int GetLoadState() const { return iLoadState; }
+    // Between the request of its contents and their last script.
+    bool Loading() const {
+        return iLoadState == LOAD_FILE || iLoadState == LOAD_INCLUDE || iLoadState == LOAD_RESLIB ||
+               iLoadState == LOAD_DOWNLOAD;
+    }
 
 protected:
     // Section scans of the loading states.

@@ -157,6 +157,14 @@ PAIRS = [
     ("Sample menu page in a window under Xvfb, frames shown per second (peer: the same plain window)",
      "window_frame", "BM_WindowMenuFrame_Zqx/iterations:1/manual_time:fps",
      "BM_WindowFrame_SdlPeer/iterations:1/manual_time:fps", "rate", ">= 0.95"),
+    ("Twelve answers inflating to 60 MiB each, most engine-thread CPU of a frame, ms "
+     "(peer: the same page, answers of five bytes)", "hostile_frames",
+     "BM_TwelveInflatingAnswers/iterations:1/manual_time:frame_cpu_ms",
+     "BM_TwelveSmallAnswers/iterations:1/manual_time:frame_cpu_ms", "cost", "engine <= 250"),
+    ("Twelve answers inflating to 60 MiB each, longest wall-clock gap a page's 10 ms timer saw, ms "
+     "(peer: the same page, answers of five bytes)", "hostile_frames",
+     "BM_TwelveInflatingAnswers/iterations:1/manual_time:gap_ms",
+     "BM_TwelveSmallAnswers/iterations:1/manual_time:gap_ms", "cost", "engine <= 250"),
     ("Draw calls of the busiest frame of the checked-in match (log-in page, menu, level, pause menu)",
      "draw_calls", "BM_CheckedInMatchDrawCalls/iterations:1:most_draws", "", "time", "engine <= 25"),
     ("Frames of the checked-in match drawing more than 25 calls",

@@ -190,6 +190,10 @@ void ZQXGenUIEnv::TopCame() {
     iTopSince = uint32_t(ZQXDate::NowTime());
 }
 
+void ZQXGenUIEnv::PageLoaded(ZQXUIPage* page) {
+    if (page && (page == lpRootPage || page == lpTopPage)) TopCame();
+}
+
 int ZQXGenUIEnv::KeyEvent(int phase, int key, int extra) {
     CheckAndBuildQDList();
     const bool press = phase == 0;
@@ -199,8 +203,12 @@ int ZQXGenUIEnv::KeyEvent(int phase, int key, int extra) {
     if (!press && held.reach == kKeyNowhere) return 0;
     const unsigned turn = TopSerial();
     // The key went down before the page now on top came (while the last
-    // one was still shown, its event read only once this one had loaded).
-    if (pressedAt && iTopSince && int32_t(pressedAt - iTopSince) < 0) {
+    // one was still shown, its event read only once this one had loaded),
+    // or it is read while that page, or the application's root page, still
+    // loads: its handlers and items are not all there yet, and a press
+    // made on them would reach the page once it came.
+    const bool loading = (lpTopPage && lpTopPage->Loading()) || (lpRootPage && lpRootPage->Loading());
+    if (press && (loading || (pressedAt && iTopSince && int32_t(pressedAt - iTopSince) < 0))) {
         HoldKey(key, kKeyNowhere, turn);
         return 0;
     }

@@ -1,6 +1,7 @@
 #include <jsapi.h>
 #include <js/GCAPI.h>
 
+#include "PlatformSignals.h"
 #include "ZQXApp.h"
 #include "ZQXAppContext.h"
 #include "ZQXAppRights.h"
@@ -460,6 +461,9 @@ void ZQXUIPage::ParseRes() {
 }
 
 int ZQXUIPage::ReportPageError(const ZQXString& url, const ZQXString& message, const ZQXString& why) {
+    // A quit signal ends every script at once: a load it cut short is the
+    // run's end, not the page's failure (no line, no handler, no alert).
+    if (PlatformSignals::QuitRequested()) return 0;
     // The reason as its own line: a handler may keep it to itself, and the
     // alert says only that something failed. A root page names the call
     // that switched to it.

@@ -111,6 +111,7 @@ int ZQXUIPage::ParseZML() {
         ClearPageCode();
         iLoaded = 1;
         iLoadState = LOAD_DONE;
+        lpEnv->PageLoaded(this);
         return 0;
     }
     // Pre-scripts: blocks before the body (the first may open the text).
@@ -130,6 +131,7 @@ int ZQXUIPage::ParseZML() {
         ClearPageCode();
         iLoaded = 1;
         iLoadState = LOAD_DONE;
+        lpEnv->PageLoaded(this);
         return 0;
     }
     const int end = text.IndexOf(ZQX_T("</body>"), body);
@@ -173,6 +175,7 @@ int ZQXUIPage::ParseZML() {
         from = s + 8;
     }
     iLoadState = LOAD_DONE;
+    lpEnv->PageLoaded(this);
     ClearPageCode();
     return 0;
 }

@@ -3,6 +3,7 @@
 // observer list.
 #include "ChannelPeer.h"
 #include "ChannelTestKit.h"
+#include "PlatformTime.h"
 #include "SweepLimits.h"
 
 #include <algorithm>
@@ -241,17 +242,18 @@ TEST_F(GenDataChannel, PacketsWaitingCostTheSameHoweverManyWait) {
         p->Release();
     }
     ch->iRecvQueue.Unlock();
-    // The quickest update: a loaded machine stretches some updates, never
-    // all of them, while putting packets back one at a time slowed each.
-    auto quickest = std::chrono::steady_clock::duration::max();
+    // The quickest update on this thread's CPU clock, which other
+    // processes' load does not move, while putting packets back one at a
+    // time slowed each.
+    const PlatformThreadCpuClock cpu;
+    int64_t quickestNs = INT64_MAX;
     for (int update = 0; update < 20; ++update) {
-        const auto start = std::chrono::steady_clock::now();
+        const int64_t start = cpu.NowNs();
         ch->DeliverQueued();
-        quickest = std::min(quickest, std::chrono::steady_clock::now() - start);
+        quickestNs = std::min(quickestNs, cpu.NowNs() - start);
     }
     // The time bound and a packet.
-    EXPECT_LT(std::chrono::duration_cast<std::chrono::milliseconds>(quickest).count(),
-              100 * SweepLimits::slow);
+    EXPECT_LT(quickestNs / 1000000, 100 * SweepLimits::slow);
     ASSERT_GT(o.iTypes.size(), 20u);
     for (size_t i = 0; i < o.iBodies.size(); ++i)
         ASSERT_EQ(Int(static_cast<int>(i)), o.iBodies[i]) << i;

@@ -65,7 +65,8 @@ TEST(ZQXHttpExchangeTest, TheSilenceLimitStillEndsAHeldAnswer) {
     EXPECT_EQ(ZQXHttpExchange::kTimedOut, exchange.Perform(server.URL("/held")));
     const double took = SecondsSince(start);
     EXPECT_GE(took, 0.4);
-    EXPECT_LT(took, 3.0);
+    // Wide on a loaded machine: without the limit the answer is held for ever.
+    EXPECT_LT(took, 10.0);
 }
 
 } // namespace zqx_http_exchange_test

@@ -76,15 +76,16 @@ TEST_F(ZQXJSWatchdogTest, ShortRunsDoNotWakeTheWatchThreadEachPeriod) {
     ZQXJSWatchdog* dog = ZQXJSWatchdog::Current();
     ASSERT_NE(nullptr, dog);
     const int before = dog->Looks();
-    int runs = 0;
-    for (const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(1);
-         std::chrono::steady_clock::now() < end; ++runs) {
+    const auto start = std::chrono::steady_clock::now();
+    const int runs = 300;
+    for (int run = 0; run < runs; ++run) {
         ASSERT_EQ("2", Page("1 + 1"));
         usleep(2000);
     }
-    ASSERT_GT(runs, 50);
-    // Two or three deadlines in the second; twenty periods before.
-    EXPECT_LE(dog->Looks() - before, 6) << runs << " runs";
+    // Two or three deadlines a second, however long a loaded machine
+    // stretched the runs; twenty periods a second before.
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    EXPECT_LE(dog->Looks() - before, 3 + int(3 * seconds)) << runs << " runs in " << seconds << " s";
     EXPECT_EQ("<stopped>", Page("for (;;) {}", "late.js"));
     EXPECT_EQ(1u, log.Count("script ran longer than 0.5 s"));
 }

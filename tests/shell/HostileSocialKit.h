@@ -64,26 +64,16 @@ public:
     std::string URL() const { return iServer.URL("/restserver.php"); }
 };
 
-// Page script that measures the frame loop: a frame callback notes the
-// longest wall-clock gap between two frames (the run is --realtime, so
-// frames follow the wall clock); once the page calls finish() the run
-// goes ten more frames, logs "longest frame gap N ms" and ends.
-inline std::string FrameGapScript() {
-    return "var gapLast = Date.now(), gapMost = 0, gapEnd = -1;\n"
-           "function finish() { gapEnd = 10; }\n"
-           "function gapTick() {\n"
-           "  var now = Date.now(); gapMost = Math.max(gapMost, now - gapLast); gapLast = now;\n"
-           "  if (gapEnd >= 0 && gapEnd-- == 0) { DBOut('longest frame gap ' + gapMost + ' ms'); exitApp(); "
-           "return; }\n"
-           "  setFrameout(1, gapTick);\n"
+// Page script that ends the run: once the page calls finish() the run goes
+// ten more frames and ends.
+inline std::string FinishScript() {
+    return "var finishIn = -1;\n"
+           "function finish() { finishIn = 10; }\n"
+           "function finishTick() {\n"
+           "  if (finishIn >= 0 && finishIn-- == 0) { exitApp(); return; }\n"
+           "  setFrameout(1, finishTick);\n"
            "}\n"
-           "setFrameout(1, gapTick);\n";
-}
-
-// The gap a FrameGapScript run logged, or -1 when it logged none.
-inline long LongestFrameGap(const std::string& log) {
-    std::smatch m;
-    return std::regex_search(log, m, std::regex("longest frame gap ([0-9]+) ms")) ? std::stol(m[1]) : -1;
+           "setFrameout(1, finishTick);\n";
 }
 
 } // namespace hostile_social

@@ -87,9 +87,10 @@ TEST_P(RemoteCallBodies, GrowWithinTheTextBound) {
     // at a time: the process stays within the memory limit (180 texts took
     // 5.7 GB).
     EXPECT_LE(r.peakResidentKiB, long(SweepLimits().scriptMemoryMiB) * 1024);
-    const long ms = Millis(r.err, " after ");
-    EXPECT_GE(ms, 0);
-    EXPECT_LT(ms, 10000 * SweepLimits::slow);
+    EXPECT_GE(Millis(r.err, " after "), 0);
+    // The process's CPU time, which other processes' load does not move:
+    // the start and the call.
+    EXPECT_LT(r.cpuMs, 3000 + 10000L * SweepLimits::slow) << r.err.substr(0, 4000);
 }
 
 INSTANTIATE_TEST_SUITE_P(Texts, RemoteCallBodies, ::testing::ValuesIn(kBodyCases),
@@ -106,9 +107,9 @@ TEST_F(GrowingPages, HidingSessionKeysTakesOnePass) {
                        "DBOut('hidden after ' + (Date.now() - t0) + ' ms');\n",
                        60000 * SweepLimits::slow);
     ASSERT_EQ(r.status, 0) << r.err.substr(0, 4000);
-    const long ms = Millis(r.err, "hidden after ");
-    ASSERT_GE(ms, 0);
-    EXPECT_LT(ms, 3000 * SweepLimits::slow);
+    ASSERT_GE(Millis(r.err, "hidden after "), 0) << r.err.substr(0, 4000);
+    // The process's CPU time: the start and the two calls.
+    EXPECT_LT(r.cpuMs, 3000 + 3000L * SweepLimits::slow) << r.err.substr(0, 4000);
     EXPECT_EQ(r.err.find("mid=a;"), std::string::npos);
 }
 

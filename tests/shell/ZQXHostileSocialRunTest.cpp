@@ -1,9 +1,10 @@
 // Hostile social-network servers against the real zqx, headless and on the
 // wall clock: the REST server answers wide XML or gzip bombs, the log-in
 // dialog's session answer holds values out of range. The engine lives, its
-// memory stays bounded and its frame loop never stops for long (a page
-// measures the longest gap between two frames; reading and converting an
-// answer happen off the engine thread or a slice a frame).
+// memory stays bounded and its frame loop never stops for long (no frame
+// takes more of the engine thread's CPU than the goal, nor holds it for
+// seconds: reading and converting an answer happen off the engine thread
+// or a slice a frame).
 #include "HostileSocialKit.h"
 
 #include <deque>
@@ -16,13 +17,16 @@
 
 namespace {
 
-// The goal is no gap over 250 ms; a frame of a loaded machine takes tens
-// (the sanitizer's builds run several times slower).
-#if defined(__SANITIZE_ADDRESS__)
-const long kMostGapMs = 1000;
-#else
-const long kMostGapMs = 250;
-#endif
+// No frame costs the engine thread more CPU than the goal, nor holds it
+// for seconds.
+void ExpectFramesWithinGoal(const Result& r) {
+    const FrameCosts::Cost cost = FrameCosts::Largest(r.err);
+    ::testing::Test::RecordProperty("mostFrameCpuMs", static_cast<int>(cost.cpuMs));
+    ::testing::Test::RecordProperty("mostFrameHeldMs", static_cast<int>(cost.heldMs));
+    ASSERT_GE(cost.cpuMs, 0) << r.err.substr(0, 4000);
+    EXPECT_LT(cost.cpuMs, FrameCosts::kGoalMs);
+    EXPECT_LT(cost.heldMs, FrameCosts::kStallMs);
+}
 // Well above what a run holds (some 100 MiB), well below what a wide
 // answer copied a few times or a bomb's body would take.
 const long kMostResidentKiB = 768 * 1024;
@@ -35,9 +39,9 @@ protected:
     }
     Result Run(const std::string& script, const std::string& restURL, const std::string& webURL = "") {
         dir.Write("bundle/res/res/Trelk/social.zml",
-                  "<html><body>{}</body><script>" + hostile_social::FrameGapScript() +
+                  "<html><body>{}</body><script>" + hostile_social::FinishScript() +
                       "SocialNet.initWithSecret('K1', 'SECRET');\n" + script + "\n</script></html>\n");
-        std::vector<std::string> args = {"--headless",      "--realtime",
+        std::vector<std::string> args = {"--headless",      "--realtime", "--frame-cost",
                                          "--bundle",        dir / "bundle",
                                          "--home",          dir / "home",
                                          "--audio",         "none",
@@ -64,9 +68,7 @@ TEST_F(HostileSocialRun, WideAnswerDoesNotHoldTheFrameLoop) {
                    rest.URL());
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_NE(r.err.find("answered 1 100000 v"), std::string::npos) << r.err;
-    const long gap = hostile_social::LongestFrameGap(r.err);
-    EXPECT_GE(gap, 0) << r.err;
-    EXPECT_LE(gap, kMostGapMs);
+    ExpectFramesWithinGoal(r);
     EXPECT_LE(r.peakResidentKiB, kMostResidentKiB);
 }
 
@@ -104,9 +106,7 @@ TEST_F(HostileSocialRun, GzipBombsAreRefusedWithoutHoldingTheFrameLoop) {
     EXPECT_NE(r.err.find("answered 0 null,0 null,0 null 15"), std::string::npos) << r.err;
     EXPECT_EQ(Occurrences(r.err, "refused: the inflated body passes its bound of 64 MiB (HttpBodyLimit)"), 18u)
         << r.err;
-    const long gap = hostile_social::LongestFrameGap(r.err);
-    EXPECT_GE(gap, 0) << r.err;
-    EXPECT_LE(gap, kMostGapMs);
+    ExpectFramesWithinGoal(r);
     EXPECT_LE(r.peakResidentKiB, kMostResidentKiB);
 }
 
@@ -137,10 +137,7 @@ TEST_F(HostileSocialRun, AnswerOfOneLargeTextDoesNotHoldTheFrameLoop) {
         EXPECT_NE(r.err.find("answered 1 " + std::to_string(length) + " " + std::to_string(c.lastChar)),
                   std::string::npos)
             << r.err.substr(0, 4000);
-        const long gap = hostile_social::LongestFrameGap(r.err);
-        RecordProperty(std::string("largestFrameGapMs_") + c.name, static_cast<int>(gap));
-        EXPECT_GE(gap, 0) << r.err.substr(0, 4000);
-        EXPECT_LE(gap, kMostGapMs);
+        ExpectFramesWithinGoal(r);
         EXPECT_LE(r.peakResidentKiB, kMostResidentKiB);
     }
 }

@@ -6,10 +6,11 @@
 // hollow array of length 4e9 in each argument position in turn
 // (tests/data/script/huge_sweep.zml). No native copies, converts or walks
 // such a value beyond its bounds: the process's memory stays within the
-// script memory limit plus a tenth, no call takes long, no run is stopped,
-// and the run ends normally.
+// script memory limit plus a tenth, no call takes long on the engine
+// thread's CPU clock, no run is stopped, and the run ends normally.
 #include <algorithm>
 
+#include "FrameCosts.h"
 #include "ShellFakes.h"
 #include "SweepLimits.h"
 #include "ZqxChild.h"
@@ -34,8 +35,8 @@ TEST(ZQXHugeValuesRun, EveryMethodTakesAHugeTextAndAHollowArrayWithinTheLimits) 
               "<script>var LIMIT = " + std::to_string(limits.bigLimit.count()) + ";</script>\n" +
                   TempDir::Read(ZQX_TEST_DATA_DIR "/script/huge_sweep.zml"));
     const int hangMs = static_cast<int>(std::chrono::milliseconds(limits.hangLimit).count());
-    Result r = RunZqx(dir, {"--headless", "--bundle", dir / "bundle", "--home", dir / "home", "--audio", "none",
-                            "--frames", "3000", "--entry", "dod://res/t/huge_sweep.zml"},
+    Result r = RunZqx(dir, {"--headless", "--frame-cost", "--bundle", dir / "bundle", "--home", dir / "home",
+                            "--audio", "none", "--frames", "3000", "--entry", "dod://res/t/huge_sweep.zml"},
                       nullptr, hangMs);
     // Where the sweep ended or stalled: from the last method it began.
     const std::string end = SweepEnd(r.err, "ch6: sweeping ");
@@ -45,7 +46,14 @@ TEST(ZQXHugeValuesRun, EveryMethodTakesAHugeTextAndAHollowArrayWithinTheLimits) 
     const std::string summary = r.err.substr(done, r.err.find('\n', done) - done);
     EXPECT_EQ(summary.find("NONE "), std::string::npos) << summary;
     EXPECT_EQ(r.err.find("ch6: NONE "), std::string::npos) << "a class was not made\n" << end;
-    EXPECT_EQ(summary.substr(summary.find("; slow: ") + 8), "") << summary;
+    // No call took long on the engine thread's own clock: a frame sweeps
+    // for a second of the wall clock, then finishes its call. The calls
+    // the wall clock found slow (a loaded machine stretches them) are named
+    // with the summary.
+    const FrameCosts::Cost cost = FrameCosts::Largest(r.err);
+    RecordProperty("mostFrameCpuMs", static_cast<int>(cost.cpuMs));
+    ASSERT_GE(cost.cpuMs, 0) << end;
+    EXPECT_LT(cost.cpuMs, 1000 + limits.bigLimit.count()) << summary;
     // Each step a limit stopped, named.
     std::string stops;
     for (size_t at = r.err.find("script ran longer"); at != std::string::npos;

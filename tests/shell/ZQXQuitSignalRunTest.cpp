@@ -15,6 +15,7 @@ struct Case {
     const char* name;
     const char* script; // the entry page's script; it logs "ready" first
     int signal;
+    bool settle = true; // the signal waits until the page settled into its wait or loop
 };
 
 // A generous bound, the sanitizer's exit checks included; a run still there
@@ -33,30 +34,40 @@ TEST_P(ZQXQuitSignalRunTest, TheSignalEndsTheRunCleanly) {
     dir.Write("bundle/res/res/Trelk/ui_login.zml", std::string("<html>\n<script>\nDBOut('ready');\n") + c.script +
                                                        "\n</script>\n<body>{ body: { w: 10 } }</body></html>\n");
     static int sSignal;
+    static bool sSettle;
     sSignal = c.signal;
+    sSettle = c.settle;
     Result r = RunZqx(
         dir, {"--headless", "--bundle", dir / "bundle", "--home", dir / "home", "--audio", "none"},
         [](pid_t pid, const TempDir& d) {
             for (int i = 0; i < 6000 && TempDir::Read(d / "stderr.txt").find("ready") == std::string::npos; ++i)
                 std::this_thread::sleep_for(std::chrono::milliseconds(10));
-            std::this_thread::sleep_for(std::chrono::milliseconds(200)); // settled into its wait or loop
+            if (sSettle) std::this_thread::sleep_for(std::chrono::milliseconds(200));
             kill(pid, sSignal);
         },
         kExitLimitMs);
     EXPECT_FALSE(r.killed) << r.err;
     EXPECT_EQ(r.status, 128 + c.signal) << r.err;
     EXPECT_NE(r.err.find("zqx: stopped by signal " + std::to_string(c.signal)), std::string::npos) << r.err;
+    // The scripts the signal stopped are no failure of the page's.
+    EXPECT_EQ(r.err.find("failed to load"), std::string::npos) << r.err;
+    EXPECT_EQ(r.err.find("load data error"), std::string::npos) << r.err;
 }
 
 // Idle: nothing but frames; a script that waits for a timer far ahead; a
-// script that never returns (the watchdog ends it).
+// script that never returns (the watchdog ends it), also signalled the
+// moment it logged, so the signal lands inside the page's first script
+// while the page still loads (before, the stop failed the root page: the
+// run logged the failure, showed its alert and ended with status 3).
 INSTANTIATE_TEST_SUITE_P(
     Pages, ZQXQuitSignalRunTest,
     ::testing::Values(Case{"IdlePageTerminated", "", SIGTERM}, Case{"IdlePageInterrupted", "", SIGINT},
                       Case{"WaitingScriptTerminated", "setTimeout(600000, function () { DBOut('late'); });", SIGTERM},
                       Case{"WaitingScriptInterrupted", "setTimeout(600000, function () { DBOut('late'); });", SIGINT},
                       Case{"LoopingScriptTerminated", "while (true) {}", SIGTERM},
-                      Case{"LoopingScriptInterrupted", "while (true) {}", SIGINT}),
+                      Case{"LoopingScriptInterrupted", "while (true) {}", SIGINT},
+                      Case{"FirstScriptInterrupted", "while (true) {}", SIGINT, false},
+                      Case{"FirstScriptTerminated", "while (true) {}", SIGTERM, false}),
     [](const ::testing::TestParamInfo<Case>& info) { return std::string(info.param.name); });
 
 // A paused run (the window minimised, the application in the background)

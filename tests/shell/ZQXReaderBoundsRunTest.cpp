@@ -9,6 +9,7 @@
 // spark names or many list boxes' cell sizes says so once (once a list).
 #include <cstdio>
 
+#include "FrameCosts.h"
 #include "ShellFakes.h"
 #include "ZQXNesting.h"
 #include "ZqxChild.h"
@@ -49,8 +50,8 @@ protected:
                   "});\n"
                   "</script></html>\n");
         return RunZqx(dir,
-                      {"--headless", "--bundle", dir / "bundle", "--home", dir / "home", "--audio", "none", "--frames",
-                       "100000", "--entry", "dod://res/t/page.zml"},
+                      {"--headless", "--frame-cost", "--bundle", dir / "bundle", "--home", dir / "home", "--audio",
+                       "none", "--frames", "100000", "--entry", "dod://res/t/page.zml"},
                       nullptr, limitMs);
     }
     // The milliseconds from the first log line holding from to the first
@@ -211,8 +212,9 @@ class ZQXReaderStop : public ZQXReaderBounds, public ::testing::WithParamInterfa
 
 // Before, the reader went on calling the getters after the stop line: the
 // engine was still busy minutes later. The limit counts the engine's CPU
-// time, so the second is counted from the stop line (a loaded machine
-// stretches the limit's wall time, not what follows it).
+// time, and so does the bound: the frame of the stop takes the limit and
+// less than a second more of the engine thread's CPU (a loaded machine
+// stretches both on the wall clock, not on the thread's own).
 TEST_P(ZQXReaderStop, TheTimeLimitStopsTheReaderAndTheNextTimerRuns) {
     Result r = Run(GetParam().give, "ScriptTimeLimit=\"1\"", 30000);
     ASSERT_EQ(0, r.status) << r.err;
@@ -221,9 +223,10 @@ TEST_P(ZQXReaderStop, TheTimeLimitStopsTheReaderAndTheNextTimerRuns) {
     EXPECT_EQ(1u, LogLinesWith(r.err, stop).size()) << r.err;
     // The stopped call ends its script: nothing after it runs.
     EXPECT_EQ(0u, LogLinesWith(r.err, "call done").size()) << r.err;
-    const long ms = MsBetween(r, stop, "next timer ");
-    EXPECT_GE(ms, 0) << r.err;
-    EXPECT_LT(ms, 1000) << r.err;
+    EXPECT_GE(MsBetween(r, stop, "next timer "), 0) << "the next timer ran after the stop\n" << r.err;
+    const FrameCosts::Cost cost = FrameCosts::Largest(r.err);
+    ASSERT_GE(cost.cpuMs, 0) << r.err;
+    EXPECT_LT(cost.cpuMs, 1000 + FrameCosts::kAfterStopMs) << r.err;
 }
 
 INSTANTIATE_TEST_SUITE_P(Readers, ZQXReaderStop, ::testing::ValuesIn(kStopCases),

@@ -23,6 +23,7 @@
 
 #include "../audio/AudioFixtures.h"
 #include "../network/DWRServer.h"
+#include "../network/ScriptedServer.h"
 #include "PlatformImageWriter.h"
 #include "ScopedEnv.h"
 
@@ -698,6 +699,51 @@ TEST_F(ZQXRunTest, AKeyHeldOnTheInputBoxReachesNothingOfThePageAfter) {
                   heard)
             << r.err;
     }
+}
+
+// A key pressed while the next application's root page still loads (its
+// file held back by the server until a dozen frames after the press) and
+// let go once that page came reaches nothing of it: neither its key
+// handlers nor its focused item (before, a press read in the frames
+// between the switch and the page's scripts was held as the page's, and
+// its release clicked the page's focused item). Should the page come later
+// than the release (a machine slower than any seen), the release too meets
+// a page still loading and the run passes without telling anything.
+TEST_F(ZQXRunTest, AKeyPressedWhileTheNextPageLoadsReachesNothingOfIt) {
+    static ScriptedServer* sServer;
+    ScriptedServer server;
+    sServer = &server;
+    const std::string next =
+        "<html>\n<script>\nDBOut('next loaded');\nsetTimeout(3000, function () { exitApp(); });\n"
+        "addEventHandler('key', UIBody, function (phase, key, pass) {\n"
+        "  if (pass == 0) DBOut('next key ' + phase + ' ' + key); return false; });\n"
+        "</script>\n<body>{ body: { page_mode: 'page', w: 320, h: 480, items: [\n"
+        "  { type: 'div', id: 'b', w: 40, h: 40, select: true, onLoad: function () { this.setFocused(true); },\n"
+        "    onClick: function () { DBOut('clicked next'); return true; } } ] } }</body>\n</html>\n";
+    server.SetResponder([next](const std::string&) {
+        return ScriptedServer::Script{ScriptedServer::Gate(1),
+                                      ScriptedServer::Send("HTTP/1.1 200 OK\r\nContent-Type: text/html\r\n"
+                                                           "Content-Length: " +
+                                                           std::to_string(next.size()) +
+                                                           "\r\nConnection: close\r\n\r\n" + next)};
+    });
+    WritePage("ui_login.zml", "<html><script>\nsetTimeout(50, function () { switchApp('" +
+                                  server.URL("/next.zml") +
+                                  "'); });\n</script><body>{ body: { w: '100%', h: '100%' } }</body></html>\n");
+    dir.Write("keys.txt", "20 keydown enter\n150 keyup enter\n");
+    Result r = RunZqx(dir,
+                      With({"--frames", "3000", "--input", dir / "keys.txt", "--dump-frames", dir / "frames",
+                            "--every", "16"}),
+                      [](pid_t, const TempDir& d) {
+                          // Frame 32 drawn: the key's frames are past.
+                          for (int i = 0; i < 12000 && access((d / "frames/frame-00032.png").c_str(), F_OK) != 0; ++i)
+                              std::this_thread::sleep_for(std::chrono::milliseconds(10));
+                          sServer->OpenGate(1);
+                      });
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.err.find("next loaded"), std::string::npos) << r.err;
+    EXPECT_EQ(r.err.find("next key"), std::string::npos) << r.err;
+    EXPECT_EQ(r.err.find("clicked next"), std::string::npos) << r.err;
 }
 
 // Items of a type no item class has are left out and named in the log once.

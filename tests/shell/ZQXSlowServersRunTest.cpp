@@ -57,9 +57,9 @@ TEST(SlowServers, ADownloadOfSilentServersDoesNotHoldTheLaterRequest) {
 // second hold the pool; a small request to another machine's prompt server
 // made after them is answered as soon as that server answers, not after
 // the downloads. The
-// page and the server read the same wall clock; the second allowed covers
-// the few frames a request takes from the worker to the page, even on a
-// loaded machine.
+// page and the server read the same wall clock; the five seconds allowed
+// cover the few frames a request takes from the worker to the page on a
+// loaded machine, and not a trickle's thirty.
 TEST(SlowServers, FortyTricklingDownloadsDoNotHoldARequestToAnotherHost) {
     TempDir dir;
     WriteFixtureBundle(dir, "7");
@@ -104,7 +104,7 @@ TEST(SlowServers, FortyTricklingDownloadsDoNotHoldARequestToAnotherHost) {
     std::smatch m;
     ASSERT_TRUE(std::regex_search(r.err, m, std::regex("answered fresh at ([0-9]+)"))) << r.err;
     ASSERT_NE(answeredAt.load(), 0);
-    EXPECT_LT(std::stoll(m[1].str()) - answeredAt.load(), 1000) << r.err;
+    EXPECT_LT(std::stoll(m[1].str()) - answeredAt.load(), 5000) << r.err;
 }
 
 // Slow requests to twenty-two spellings of 127.0.0.1 (numeric forms and

@@ -27,6 +27,7 @@
 #include <vector>
 
 #include "DeclaredArgCounts.h"
+#include "PlatformTime.h"
 #include "SweepLimits.h"
 #include "ZQXJSBinding.h"
 #include "ZQXLogCapture.h"
@@ -402,6 +403,7 @@ inline void HostileValuesAreBounded(JSContext* cx, const Eval& eval, JS::HandleO
     JS_GC(cx);
     const int64_t peakBefore = PeakResidentBytes();
     HangWatch watch(limits.hangLimit);
+    const PlatformThreadCpuClock cpu;
     AddressSpaceCap cap(int64_t(4) << 30);
     LogCapture log;
     for (const std::string& m : methods) {
@@ -424,10 +426,13 @@ inline void HostileValuesAreBounded(JSContext* cx, const Eval& eval, JS::HandleO
                     ASSERT_TRUE(args.append(i == at ? values[k] : JS::Int32Value(1)));
                 watch.Begin(call);
                 const size_t linesBefore = log.Size();
-                const auto start = std::chrono::steady_clock::now();
+                // The calling thread's CPU time: a spin shows on it whatever
+                // the machine's load (a wait that never ends, on the hang
+                // watch's wall clock).
+                const int64_t startNs = cpu.NowNs();
                 JS::RootedValue rval(cx);
                 Answer a = Call(cx, holder, m, live, args, &rval);
-                const auto took = std::chrono::steady_clock::now() - start;
+                const auto took = std::chrono::nanoseconds(cpu.NowNs() - startNs);
                 EXPECT_TRUE(a.ok || a.pending) << call << " failed without an error: the script would end silently";
                 EXPECT_LT(took, hostile[k].big ? limits.bigLimit : limits.callLimit) << call << " took "
                                                   << std::chrono::duration_cast<std::chrono::milliseconds>(took).count()

@@ -2,8 +2,9 @@
 // Hostile servers and peers for the tests: HTTP answers that never end,
 // announce more than any bound or inflate to gigabytes (scripts for
 // ScriptedServer), a TCP peer that floods every connection without ever
-// reading, and a page script that measures the frame loop's gaps as a page
-// sees them. Each client's kit of hostile runs is built from these.
+// reading, and the memory limit of the hostile runs (which time their
+// frames with FrameCosts). Each client's kit of hostile runs is built from
+// these.
 #include <sys/resource.h>
 #include <sys/syscall.h>
 #include <unistd.h>
@@ -12,12 +13,12 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
-#include <regex>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "../network/ScriptedServer.h"
+#include "FrameCosts.h"
 #include "PlatformSocket.h"
 #include "PlatformTime.h"
 
@@ -150,26 +151,7 @@ private:
     }
 };
 
-// The frame loop's gaps as a page sees them: a timer every 10 ms keeps the
-// longest time between two of its calls; reportFrameGap() logs it as
-// "largest frame gap N ms".
-namespace FrameGaps {
-
-inline std::string ProbeScript() {
-    return "var frameGapLast = 0, frameGapMost = 0;\n"
-           "setInterval(10, function () {\n"
-           "  var t = Date.now();\n"
-           "  if (frameGapLast && t - frameGapLast > frameGapMost) frameGapMost = t - frameGapLast;\n"
-           "  frameGapLast = t;\n"
-           "});\n"
-           "function reportFrameGap() { DBOut('largest frame gap ' + frameGapMost + ' ms'); }\n";
-}
-
-// The gap reported in a run's log; -1 when none was.
-inline long Largest(const std::string& log) {
-    std::smatch m;
-    return std::regex_search(log, m, std::regex("largest frame gap ([0-9]+) ms")) ? std::stol(m[1].str()) : -1;
-}
+namespace HostileRuns {
 
 // The hostile runs' script memory limit: some 100 MiB of a plain run's
 // 170 at the peak are the engine's own; the sanitizer's quarantine and
@@ -180,12 +162,4 @@ constexpr int kRunMemoryMiB = 1024;
 constexpr int kRunMemoryMiB = 256;
 #endif
 
-// The goal no peer may break: the longest gap between frames, ms (the
-// sanitizer's builds run several times slower).
-#if defined(__SANITIZE_ADDRESS__)
-constexpr long kGoalMs = 1000;
-#else
-constexpr long kGoalMs = 250;
-#endif
-
-} // namespace FrameGaps
+} // namespace HostileRuns

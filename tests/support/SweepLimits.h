@@ -7,7 +7,7 @@
 #include <cstdint>
 
 // The bounds of a sweep: a call given a number that runs longer than
-// callLimit fails as a spin (bigLimit for a big value: laying out a text
+// callLimit on its thread's CPU clock fails as a spin (bigLimit for a big value: laying out a text
 // of a million characters takes its time); one that runs past hangLimit
 // ends the test program with its name (it would never return); the
 // process's peak resident memory may grow by peakLimit over a whole sweep
