@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "ZQXAppContext.h"
 #include "ZQXCallRights.h"
 #include "ZQXCookieLedger.h"
 #include "ZQXDebug.h"
@@ -54,8 +55,15 @@ void ZQXAppRights::TakeLogIn(ZQXEngine* engine, ZQXSystem* sys) {
     if (!sys) return;
     const ZQXString caller = PublicHost(engine);
     if (caller.Len() > 0 && sys->GetLoginOwner().ToLowerCase() != caller.ToLowerCase()) {
-        sys->GetUserId().Empty();
-        ZQXSystem::WipeText(sys->GetPassword());
+        // The player's log-in waits in the guest's context and comes back
+        // as the guest ends: a guest's log-in never replaces it.
+        ZQXAppContext* context = engine ? engine->GetAppContext() : nullptr;
+        if (context && context->IsGuest() && sys->GetLoginOwner().Len() == 0) {
+            context->HoldPlayersLogIn(*sys);
+        } else {
+            sys->GetUserId().Empty();
+            ZQXSystem::WipeText(sys->GetPassword());
+        }
     }
     sys->GetLoginOwner() = caller;
 }
