@@ -268,6 +268,7 @@ TEST_F(GuestPartitionRun, EveryCallThatNamesAFileReachesOnlyTheGuestsOwnFolder) 
 // they were.
 TEST_F(GuestPartitionRun, AGuestsFontsLogInAndBatchesAreItsOwnAndEndWithIt) {
     SitePage("/assets/a.txt", "ASSET");
+    SitePage("/assets/b.txt", "ASSET");
     SitePage("/batch", "");
     const std::string guest = site.URL("/app/guest.zml");
     dir.Write("bundle/res/res/t/first.zml",
@@ -284,9 +285,10 @@ TEST_F(GuestPartitionRun, AGuestsFontsLogInAndBatchesAreItsOwnAndEndWithIt) {
                   "System.loadFont(0, 'guestfont', 32, 'system', '', 12); System.loadFont(4, 'guestfont4', 32, 'system', '', 12);\n"
                   "System.setPasswordS('guestpw');\n"
                   "DBOut('guest font ' + System.getFontName(0) + ' user [' + System.getUserId() + ']');\n"
+                  "var got = 0;\n"
                   "System.download(['" +
-                  site.URL("/assets/a.txt") +
-                  "'], function (c) { DBOut('guest asset ' + c);\n"
+                  site.URL("/assets/a.txt") + "', '" + site.URL("/assets/b.txt") +
+                  "'], function (c) { DBOut('guest asset ' + c); if (++got < 2) return;\n"
                   "  setTimeout(100, function () { switchApp('dod://res/t/second.zml'); }); });\n"));
     dir.Write("bundle/res/res/t/second.zml",
               Page("DBOut('player fonts [' + System.getFontName(0) + '] [' + System.getFontName(4) + ']');\n"
@@ -296,12 +298,13 @@ TEST_F(GuestPartitionRun, AGuestsFontsLogInAndBatchesAreItsOwnAndEndWithIt) {
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_NE(r.err.find("guest sees fonts [undefined] [undefined]"), std::string::npos) << r.err;
     EXPECT_NE(r.err.find("guest font guestfont user []"), std::string::npos) << r.err;
-    EXPECT_NE(r.err.find("guest asset 0"), std::string::npos) << r.err;
+    EXPECT_EQ(Occurrences(r.err, "guest asset 0"), 2u) << r.err;
     EXPECT_NE(r.err.find("player fonts [playerfont] [undefined]"), std::string::npos) << r.err;
     EXPECT_NE(r.err.find("player user [player1] password true"), std::string::npos) << r.err;
     // The guest's download went alone, not into the player's batch, and
     // its cache file is its own (no file of the player's cache name).
-    EXPECT_NE(Saw("site").find("GET /assets/a.txt"), std::string::npos) << Saw("site");
+    for (const char* request : {"GET /assets/a.txt", "GET /assets/b.txt"})
+        EXPECT_NE(Saw("site").find(request), std::string::npos) << request << "\n" << Saw("site");
     EXPECT_EQ(Saw("site").find("/batch"), std::string::npos) << Saw("site");
     for (const auto& [path, bytes] : Files(dir / "home"))
         EXPECT_EQ(path.find("playercache"), std::string::npos) << path;
