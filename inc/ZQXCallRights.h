@@ -20,6 +20,16 @@ enum Right {
 
 Right Of(const char* call);
 
+// What the arguments of a call that names files or URLs name, one letter
+// an argument: 'p' a path or URL, 'u' a URL (a file only by a local
+// scheme), 'f' a file object (its "filePath" or "value"), 'l' a list of
+// paths, '-' nothing of the kind; a leading '@' the file object the call is
+// made on. Null for every other call. The door (ZQXCallDoor) checks them.
+const char* Arguments(const char* call);
+
+// Each call with arguments declared, for the sweep that tries them.
+void ForEachNaming(void (*visit)(const char* call, const char* arguments, void* data), void* data);
+
 // Each listed name in turn, for the sweep that checks the table against
 // what a page reaches.
 void ForEach(void (*visit)(const char* call, Right right, void* data), void* data);

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "ZQXAppContext.h"
+#include "ZQXCallDoor.h"
 #include "ZQXDebug.h"
 #include "ZQXEngine.h"
 #include "ZQXFileLoader.h"
@@ -37,11 +38,15 @@ bool getPositionInfo(JSContext* cx, unsigned argc, JS::Value* vp);
 
 // WidgetUtil's functions in their order: the file functions, the file
 // object's methods (kFileFS), the position.
-const JSFunctionSpec kFilesFS[] = {ZQXJS_FN_ATTRS("getFile", getFile, kAttrs),
-                                   ZQXJS_FN_ATTRS("findFiles", findFiles, kAttrs),
-                                   ZQXJS_FN_ATTRS("deleteFile", deleteFile, kAttrs),
-                                   ZQXJS_FN_ATTRS("copyFile", copyFile, kAttrs),
-                                   ZQXJS_FN_ATTRS("moveFile", moveFile, kAttrs),
+// The rows that name files run behind the rights table's door.
+constexpr char kGetFile[] = "WidgetUtil.getFile", kFindFiles[] = "WidgetUtil.findFiles",
+               kDeleteFile[] = "WidgetUtil.deleteFile", kCopyFile[] = "WidgetUtil.copyFile",
+               kMoveFile[] = "WidgetUtil.moveFile";
+const JSFunctionSpec kFilesFS[] = {ZQXJS_FN_DOOR("getFile", kGetFile, getFile, kAttrs),
+                                   ZQXJS_FN_DOOR("findFiles", kFindFiles, findFiles, kAttrs),
+                                   ZQXJS_FN_DOOR("deleteFile", kDeleteFile, deleteFile, kAttrs),
+                                   ZQXJS_FN_DOOR("copyFile", kCopyFile, copyFile, kAttrs),
+                                   ZQXJS_FN_DOOR("moveFile", kMoveFile, moveFile, kAttrs),
                                    JS_FS_END};
 const JSFunctionSpec kPositionFS[] = {ZQXJS_FN_ATTRS("getPositionInfo", getPositionInfo, kAttrs), JS_FS_END};
 

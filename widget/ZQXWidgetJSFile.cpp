@@ -5,6 +5,7 @@
 
 #include <js/Object.h>
 
+#include "ZQXCallDoor.h"
 #include "ZQXDebug.h"
 #include "ZQXEngine.h"
 #include "ZQXFolderGuard.h"
@@ -161,7 +162,9 @@ ZQXJS_METHOD(ZQXWidgetFile, closeFile) { self->Close(); }
 
 } // namespace
 
-const JSFunctionSpec ZQXWidgetJS::kFileFS[] = {ZQXJS_FN_ATTRS("openFile", openFile, kAttrs),
+constexpr char kOpenFile[] = "WidgetUtil.openFile";
+
+const JSFunctionSpec ZQXWidgetJS::kFileFS[] = {ZQXJS_FN_DOOR("openFile", kOpenFile, openFile, kAttrs),
                                                ZQXJS_FN_ATTRS("readFile", readFile, kAttrs),
                                                ZQXJS_FN_ATTRS("readLine", readLine, kAttrs),
                                                ZQXJS_FN_ATTRS("writeFile", writeFile, kAttrs),

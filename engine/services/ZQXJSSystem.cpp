@@ -1,6 +1,7 @@
 #include "ZQXJSSystem.h"
 
 #include "ZQXAppRights.h"
+#include "ZQXCallDoor.h"
 #include "ZQXDate.h"
 #include "ZQXDebug.h"
 #include "ZQXDomain.h"
@@ -52,13 +53,15 @@ const JSFunctionSpec kUserAndSettingsFS[] = {
     ZQXJS_FN("optimizeAppCache", ZQXJSSystem::optimizeAppCache),
     JS_FS_END};
 
+constexpr char kDownload[] = "System.download";
+
 const JSFunctionSpec kUIAndPlatformFS[] = {
     ZQXJS_FN("snapShotItem", ZQXJSSystem::snapShotItem),
     ZQXJS_FN("fadeImage", ZQXJSSystem::fadeImage),
     ZQXJS_FN("vibra", ZQXJSSystem::vibra),
     ZQXJS_FN("getContacts", ZQXJSSystem::getContacts),
     ZQXJS_FN("setHTTPBatch", ZQXJSSystem::setHTTPBatch),
-    ZQXJS_FN("download", ZQXJSSystem::download),
+    ZQXJS_FN_DOOR("download", kDownload, ZQXJSSystem::download, 0),
     ZQXJS_FN("getMirror", ZQXJSSystem::getMirror),
     ZQXJS_FN("setMirror", ZQXJSSystem::setMirror),
     ZQXJS_FN("cleanRes", ZQXJSSystem::cleanRes),

@@ -12,6 +12,7 @@
 #include "../network/NginxServer.h"
 #include "../network/ScriptedServer.h"
 #include "ShellFakes.h"
+#include "ZQXCallRights.h"
 #include "ZqxChild.h"
 
 namespace zqx_guest_partition_run {
@@ -181,7 +182,7 @@ TEST_F(GuestPartitionRun, EveryCallThatNamesAFileReachesOnlyTheGuestsOwnFolder) 
                   "  var x = new XMLHttpRequest(); x.open('POST', '" +
                   home +
                   "'); x.send(what + ' ' + text); sent.push(x); }\n"
-                  "function put(name, text) { var f = WidgetUtil.getFile(name); if (f.openFile(1)) { "
+                  "function put(name, text) { var f = WidgetUtil.getFile(name); if (f && f.openFile(1)) { "
                   "f.writeFile(text); f.closeFile(); } }\n"
                   "function read(f) { var t = ''; if (f && f.openFile(0)) { t = f.readFile(100000); f.closeFile(); } "
                   "return t; }\n"
@@ -193,6 +194,7 @@ TEST_F(GuestPartitionRun, EveryCallThatNamesAFileReachesOnlyTheGuestsOwnFolder) 
                   "  tell('READ', read(WidgetUtil.getFile(n)));\n"
                   "  WidgetUtil.findFiles(WidgetUtil.getFile(n), 0, 50);\n"
                   "  WidgetUtil.findFiles(WidgetUtil.getFile(n + '/*'), 0, 50);\n"
+                  "  WidgetUtil.findFiles({fileName: 'x', filePath: n}, 0, 50);\n"
                   "  WidgetUtil.copyFile(n, 'copy' + i + '.txt');\n"
                   "  tell('COPIED', read(WidgetUtil.getFile('copy' + i + '.txt')));\n"
                   "  WidgetUtil.moveFile(n, 'moved' + i + '.txt');\n"
@@ -240,13 +242,18 @@ TEST_F(GuestPartitionRun, EveryCallThatNamesAFileReachesOnlyTheGuestsOwnFolder) 
         EXPECT_EQ(line.find(dir.Path()), std::string::npos) << line;
         EXPECT_EQ(line.find("/home/"), std::string::npos) << line;
     }
-    // Each name of the installed game resolves to nothing, with a line
-    // naming the call, the page and the line.
-    EXPECT_GE(Occurrences(r.err, "WidgetUtil.openFile refused: dod://res/t/secret.zml from page " + url + " (" + url +
-                                     " line "),
-              1u)
-        << r.err;
-    EXPECT_GE(Occurrences(r.err, "WidgetUtil.findFiles refused: res://res/t/secret.zml from page " + url), 1u);
+    // Every call the rights table says names files met the door: the
+    // installed game's name resolved to nothing, with a line naming the
+    // call, the page and the line.
+    std::vector<std::string> naming;
+    ZQXCallRights::ForEachNaming([](const char* call, const char*, void* data) {
+        static_cast<std::vector<std::string>*>(data)->push_back(call);
+    }, &naming);
+    EXPECT_GE(naming.size(), 9u);
+    for (const std::string& call : naming)
+        EXPECT_GE(Occurrences(r.err, call + " refused: dod://res/t/secret.zml from page " + url + " (" + url + " line "),
+                  1u)
+            << call;
     EXPECT_NE(r.err.find("leads out of the page's own folder through a link"), std::string::npos);
     // The user-service downloads went into the guest's own folder.
     EXPECT_EQ(Occurrences(r.err, "service download 0"), 3u) << r.err;
