@@ -81,7 +81,7 @@ bool ZQXCallDoor::Pass(JSContext* cx, const char* call, const JS::CallArgs& args
         if (*k == '@') {
             ok = Collect(cx, 'f', args.thisv(), names);
         } else {
-            if (*k != '-') ok = Collect(cx, *k, args.get(arg), names);
+            if (*k != '-') ok = Collect(cx, *k, zqxJSArgValue(args, arg), names);
             ++arg;
         }
         if (!ok) {
