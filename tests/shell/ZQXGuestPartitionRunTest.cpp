@@ -214,6 +214,7 @@ TEST_F(GuestPartitionRun, EveryCallThatNamesAFileReachesOnlyTheGuestsOwnFolder) 
                   home +
                   "', function () {}); sent.push(m);\n"
                   "  System.loadFont(1, n, 32, 'system', '', 12);\n"
+                  "  System.lockRes(n);\n"
                   "  var q = new XMLHttpRequest(); sent.push(q);\n"
                   "  q.onreadystatechange = function () { if (q.readyState == 4) tell('XHR', q.responseText); };\n"
                   "  try { q.open('GET', n); q.send(); } catch (e) {}\n"
@@ -255,6 +256,10 @@ TEST_F(GuestPartitionRun, EveryCallThatNamesAFileReachesOnlyTheGuestsOwnFolder) 
                   1u)
             << call;
     EXPECT_NE(r.err.find("leads out of the page's own folder through a link"), std::string::npos);
+    // Nor does the loader serve it the installed game's resources.
+    EXPECT_NE(r.err.find("Local file refused: dod://res/t/secret.zml names nothing for a page from a public address: "
+                         "the installed game's files are not its own (load)"),
+              std::string::npos);
     // The user-service downloads went into the guest's own folder.
     EXPECT_EQ(Occurrences(r.err, "service download 0"), 3u) << r.err;
     EXPECT_EQ(TempDir::Read(own + "/save/scores.txt"), "GUEST-WROTE");
