@@ -28,7 +28,7 @@ void ZQXGuestPartition::Enter(ZQXEngine* engine) {
         folder = documents * ZQXString(ZQX_T("guests")) * site;
         ZQXOSKit::MkDir(documents * ZQXString(ZQX_T("guests")));
         ZQXOSKit::MkDir(folder);
-        for (const char* kind : {"save", "cache", "temp", "fonts"})
+        for (const char* kind : {"save", "save/temp", "cache", "fonts"})
             ZQXOSKit::MkDir(folder * ZQXString(kind));
         const ZQXString cache = folder * ZQXString(ZQX_T("cache"));
         for (int i = 0; i < 32; ++i) {
@@ -74,6 +74,11 @@ ZQXString ZQXGuestPartition::Resolve(const ZQXAppContext& guest, const ZQXString
     const ZQXString path = top * rel;
     if (ZQXFolderGuard::ResolvedBelow(top, path) != 0) return refused(kLinkOut);
     return path;
+}
+
+ZQXString ZQXGuestPartition::TempFolder(const ZQXAppContext& guest) {
+    const ZQXString save = guest.GuestFolder("save");
+    return save.Len() > 0 ? save * ZQXString(ZQX_T("temp")) : ZQXString();
 }
 
 ZQXString ZQXGuestPartition::Shown(const ZQXAppContext& guest, const ZQXString& path) {
