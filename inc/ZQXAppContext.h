@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include <memory>
 
 #include "ZQXString.h"
@@ -98,6 +99,13 @@ public:
     // empty for the player's own.
     ZQXString GuestFolder(const char* kind) const;
 
+    // What the guest's save folder holds, as its writes count against its
+    // quota (ZQXAppRights::MayFill): -1 until first counted.
+    int64_t GetGuestBytes() const { return iGuestBytes; }
+    void SetGuestBytes(int64_t bytes) { iGuestBytes = bytes; }
+    // Whether the guest was told its folder is full (once an application).
+    bool bToldFull = false;
+
     // The player's log-in in memory, held here while a guest sets one of
     // its own, and given back to sys as the guest ends (its own wiped).
     void HoldPlayersLogIn(ZQXSystem& sys);
@@ -129,6 +137,7 @@ private:
     ZQXString sAppCache;
     CustomFont iFonts[kCustomFonts];
     bool bGuest = false;
+    int64_t iGuestBytes = -1;
     ZQXString sGuestFolder;
     bool bHoldsLogIn = false;
     ZQXString sHeldUser, sHeldPassword, sHeldOwner;

@@ -1,6 +1,7 @@
 #include "ZQXAppRights.h"
 
 #include <cstdio>
+#include <filesystem>
 
 #include "ZQXAppContext.h"
 #include "ZQXCallRights.h"
@@ -20,6 +21,22 @@ ZQXPageTicket Ticket(ZQXEngine* engine) {
     ZQXPageTicket ticket;
     if (ZQXHttpHub* hub = engine ? engine->GetHttpHub() : nullptr) hub->IssuePageTicket(ticket);
     return ticket;
+}
+
+// The bytes below folder, counted to limit at most (and over a bounded
+// number of entries: a folder of more counts as full).
+int64_t FolderBytes(const ZQXString& folder, int64_t limit) {
+    namespace fs = std::filesystem;
+    const int kEntries = 65536;
+    std::error_code ec;
+    int64_t total = 0;
+    int entries = 0;
+    for (fs::recursive_directory_iterator it(ZQXToUtf8(folder), ec), end; !ec && it != end; it.increment(ec)) {
+        if (++entries > kEntries) return limit + 1;
+        if (it->is_regular_file(ec)) total += static_cast<int64_t>(it->file_size(ec));
+        if (total > limit) break;
+    }
+    return total;
 }
 
 // A host as a log line shows it: a page may name megabytes.
@@ -92,6 +109,25 @@ bool ZQXAppRights::MayCall(ZQXEngine* engine, const char* call) {
     if (!ticket.Public()) return true;
     ZQX_DPF(1, "%s refused: page %s%s: a page from a public address may not use it", call,
             ticket.Page().c_str(), ZQXScriptPlace::Suffix("").c_str());
+    return false;
+}
+
+bool ZQXAppRights::MayFill(ZQXEngine* engine, int64_t bytes, const char* call) {
+    ZQXAppContext* context = engine ? engine->GetAppContext() : nullptr;
+    if (!context || !context->IsGuest()) return true;
+    if (context->GetGuestBytes() < 0)
+        context->SetGuestBytes(FolderBytes(context->GuestFolder("save"), kGuestFolderBytes));
+    if (bytes >= 0 && bytes <= kGuestFolderBytes - context->GetGuestBytes()) {
+        context->SetGuestBytes(context->GetGuestBytes() + bytes);
+        return true;
+    }
+    if (!context->bToldFull) {
+        context->bToldFull = true;
+        const ZQXPageTicket ticket = Ticket(engine);
+        ZQX_DPF(1, "%s refused: page %s%s: a page from a public address keeps at most %d MiB in its own folder",
+                call, ticket.Page().c_str(), ZQXScriptPlace::Suffix("").c_str(),
+                static_cast<int>(kGuestFolderBytes >> 20));
+    }
     return false;
 }
 

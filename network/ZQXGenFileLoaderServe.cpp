@@ -1,3 +1,4 @@
+#include "ZQXAppRights.h"
 #include "ZQXCacheFile.h"
 #include "ZQXDebug.h"
 #include "ZQXGenFileLoader.h"
@@ -23,6 +24,7 @@ void ZQXGenFileLoader::WriteSaveCopy(const ZQXString& path, const ZQXMemStream* 
     ZQXFolderGuard guest;
     if (Settings().IsGuest()) guest.AddFolder(Settings().GetGuestFolder());
     const ZQXFolderGuard& guard = Settings().IsGuest() ? guest : iSaveGuard;
+    if (!ZQXAppRights::MayFill(lpHttpHub ? lpHttpHub->GetEngine() : nullptr, body->iData.iBufSize, "download")) return;
     if (guard.WriteFile(path, body->iData.lpBuf, body->iData.iBufSize) != 0)
         ZQX_DPF(1, "Can't save file: %S (outside the save, cache and temp folders, through a link, or not writable)",
                 path);

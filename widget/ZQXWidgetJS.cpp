@@ -7,6 +7,7 @@
 #include <string>
 
 #include "ZQXAppContext.h"
+#include "ZQXAppRights.h"
 #include "ZQXCallDoor.h"
 #include "ZQXDebug.h"
 #include "ZQXEngine.h"
@@ -231,11 +232,13 @@ bool copyFile(JSContext* cx, unsigned argc, JS::Value* vp) {
     if (from.Len() == 0 || to.Len() == 0 || ZQXWidgetJS::Writable(cx, from, "WidgetUtil.copyFile") != 0 ||
         ZQXWidgetJS::Writable(cx, to, "WidgetUtil.copyFile") != 0)
         return true;
-    if (CopyableBytes(from, ZQXWidgetJS::kMaxCopyBytes) < 0) {
+    const int64_t bytes = CopyableBytes(from, ZQXWidgetJS::kMaxCopyBytes);
+    if (bytes < 0) {
         ZQX_DPF(6, "WidgetUtil: %S holds a link or more than %d bytes: not copied", from,
                 static_cast<int>(ZQXWidgetJS::kMaxCopyBytes));
         return true;
     }
+    if (!ZQXAppRights::MayFill(zqxJSEngine(cx), bytes, "WidgetUtil.copyFile")) return true;
     ZQXOSKit::CopyFile(from, to, 1);
     return true;
 }

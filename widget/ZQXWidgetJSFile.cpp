@@ -5,6 +5,7 @@
 
 #include <js/Object.h>
 
+#include "ZQXAppRights.h"
 #include "ZQXCallDoor.h"
 #include "ZQXDebug.h"
 #include "ZQXEngine.h"
@@ -70,7 +71,11 @@ int WriteText(JSContext* cx, ZQXStream* stream, JS::HandleValue v, bool newLine)
         bytes.push_back('\r');
         bytes.push_back('\n');
     }
-    if (!bytes.empty()) stream->Write(bytes.data(), 1, static_cast<int>(bytes.size()));
+    // A guest's writes count against its folder's quota.
+    if (bytes.empty() || !ZQXAppRights::MayFill(zqxJSEngine(cx), static_cast<int64_t>(bytes.size()),
+                                                newLine ? "WidgetUtil.writeLine" : "WidgetUtil.writeFile"))
+        return -1;
+    stream->Write(bytes.data(), 1, static_cast<int>(bytes.size()));
     return 0;
 }
 

@@ -382,3 +382,31 @@ TEST_F(GuestPartitionRun, AnIncludedWebScriptIsToldToRunWithTheGamesRights) {
 }
 
 } // namespace zqx_guest_partition_run
+
+namespace zqx_guest_partition_run {
+
+// A guest keeps at most 16 MiB in its folder: writes past it are refused,
+// told once, and what it wrote before stays.
+TEST_F(GuestPartitionRun, AGuestsFolderIsHeldToItsQuota) {
+    SitePage("/app/fill.zml",
+             Page("var mib = new Array(1024 * 1024 + 1).join('x');\n"
+                  "var f = WidgetUtil.getFile('fill.dat'); f.openFile(1);\n"
+                  "for (var i = 0; i < 20; ++i) f.writeFile(mib);\n"
+                  "f.closeFile();\n"
+                  "WidgetUtil.copyFile('fill.dat', 'copy.dat');\n"
+                  "DBOut('filled'); exitApp();\n"));
+    const std::string url = site.URL("/app/fill.zml");
+    Result r = Run(url);
+    ASSERT_EQ(r.status, 0) << r.err;
+    ASSERT_NE(r.err.find("filled"), std::string::npos) << r.err;
+    EXPECT_EQ(Occurrences(r.err, "WidgetUtil.writeFile refused: page " + url + " (" + url +
+                                     " line 5): a page from a public address keeps at most 16 MiB in its own folder"),
+              1u)
+        << r.err;
+    EXPECT_EQ(Occurrences(r.err, "keeps at most 16 MiB"), 1u);
+    const std::string own = GuestFolder();
+    EXPECT_EQ(TempDir::Read(own + "/save/fill.dat").size(), size_t{16} << 20);
+    EXPECT_FALSE(PlatformFileExists(own + "/save/copy.dat"));
+}
+
+} // namespace zqx_guest_partition_run
