@@ -500,9 +500,9 @@ const struct Naming {
     const char* call;
     const char* arguments;
 } kNaming[] = {
-    {"WidgetUtil.getFile", "p"},      {"WidgetUtil.findFiles", "f"}, {"WidgetUtil.deleteFile", "p"},
-    {"WidgetUtil.copyFile", "pp"},    {"WidgetUtil.moveFile", "pp"}, {"WidgetUtil.openFile", "@"},
-    {"MetaPost.setFile", "-f"},       {"System.download", "---l"},   {"XMLHttpRequest.open", "-u"},
+    {"WidgetUtil.getFile", "p"},   {"WidgetUtil.findFiles", "f"}, {"WidgetUtil.deleteFile", "p"},
+    {"WidgetUtil.copyFile", "pp"}, {"WidgetUtil.moveFile", "pp"}, {"WidgetUtil.openFile", "@"},
+    {"MetaPost.setFile", "-f"},    {"System.download", "---l"},   {"XMLHttpRequest.open", "-u"},
 };
 
 // Whether call is one of the words of a holder's list.
@@ -539,7 +539,8 @@ const char* ZQXCallRights::Arguments(const char* call) {
     return nullptr;
 }
 
-void ZQXCallRights::ForEachNaming(void (*visit)(const char* call, const char* arguments, void* data), void* data) {
+void ZQXCallRights::ForEachNaming(void (*visit)(const char* call, const char* arguments, void* data),
+                                  void* data) {
     for (const Naming& n : kNaming)
         visit(n.call, n.arguments, data);
 }

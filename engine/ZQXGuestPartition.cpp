@@ -83,7 +83,8 @@ ZQXString ZQXGuestPartition::TempFolder(const ZQXAppContext& guest) {
 
 ZQXString ZQXGuestPartition::Shown(const ZQXAppContext& guest, const ZQXString& path) {
     ZQXString rel;
-    if (ZQXFolderGuard::Below(ZQXFolderGuard::Lexical(guest.GuestFolder("save")), ZQXFolderGuard::Lexical(path), &rel) == 0)
+    if (ZQXFolderGuard::Below(ZQXFolderGuard::Lexical(guest.GuestFolder("save")),
+                              ZQXFolderGuard::Lexical(path), &rel) == 0)
         return rel;
     return ZQXString();
 }

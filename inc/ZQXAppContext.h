@@ -84,7 +84,9 @@ public:
         ZQXObject* lpFont = nullptr;
     };
     // Slot's record; null outside 0..kCustomFonts-1.
-    CustomFont* Font(int slot) { return static_cast<unsigned>(slot) < kCustomFonts ? &iFonts[slot] : nullptr; }
+    CustomFont* Font(int slot) {
+        return static_cast<unsigned>(slot) < kCustomFonts ? &iFonts[slot] : nullptr;
+    }
     // Slot takes name and font (its reference).
     void SetFont(int slot, const ZQXString& name, ZQXObject* font);
     // Every font let go (the UI's teardown: fonts go before the screen).

@@ -19,7 +19,8 @@ bool Pass(JSContext* cx, const char* call, const JS::CallArgs& args);
 
 } // namespace ZQXCallDoor
 
-template <JSNative Native, const char* Call> bool zqxJSThroughDoor(JSContext* cx, unsigned argc, JS::Value* vp) {
+template <JSNative Native, const char* Call>
+bool zqxJSThroughDoor(JSContext* cx, unsigned argc, JS::Value* vp) {
     const JS::CallArgs args = JS::CallArgsFromVp(argc, vp);
     if (!ZQXCallDoor::Pass(cx, Call, args)) {
         args.rval().setUndefined();
@@ -30,4 +31,5 @@ template <JSNative Native, const char* Call> bool zqxJSThroughDoor(JSContext* cx
 
 // A row whose native runs behind the door; call is the row's name in the
 // rights table, a constant char array of its own.
-#define ZQXJS_FN_DOOR(name, call, native, attrs) JS_FN(name, (zqxJSThroughDoor<native, call>), kZQXJSDeclaredArgs, attrs)
+#define ZQXJS_FN_DOOR(name, call, native, attrs)                                                             \
+    JS_FN(name, (zqxJSThroughDoor<native, call>), kZQXJSDeclaredArgs, attrs)

@@ -31,7 +31,8 @@ int64_t FolderBytes(const ZQXString& folder, int64_t limit) {
     std::error_code ec;
     int64_t total = 0;
     int entries = 0;
-    for (fs::recursive_directory_iterator it(ZQXToUtf8(folder), ec), end; !ec && it != end; it.increment(ec)) {
+    for (fs::recursive_directory_iterator it(ZQXToUtf8(folder), ec), end; !ec && it != end;
+         it.increment(ec)) {
         if (++entries > kEntries) return limit + 1;
         if (it->is_regular_file(ec)) total += static_cast<int64_t>(it->file_size(ec));
         if (total > limit) break;
@@ -124,7 +125,8 @@ bool ZQXAppRights::MayFill(ZQXEngine* engine, int64_t bytes, const char* call) {
     if (!context->bToldFull) {
         context->bToldFull = true;
         const ZQXPageTicket ticket = Ticket(engine);
-        ZQX_DPF(1, "%s refused: page %s%s: a page from a public address keeps at most %d MiB in its own folder",
+        ZQX_DPF(1,
+                "%s refused: page %s%s: a page from a public address keeps at most %d MiB in its own folder",
                 call, ticket.Page().c_str(), ZQXScriptPlace::Suffix("").c_str(),
                 static_cast<int>(kGuestFolderBytes >> 20));
     }

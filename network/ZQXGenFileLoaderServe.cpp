@@ -24,7 +24,9 @@ void ZQXGenFileLoader::WriteSaveCopy(const ZQXString& path, const ZQXMemStream* 
     ZQXFolderGuard guest;
     if (Settings().IsGuest()) guest.AddFolder(Settings().GetGuestFolder());
     const ZQXFolderGuard& guard = Settings().IsGuest() ? guest : iSaveGuard;
-    if (!ZQXAppRights::MayFill(lpHttpHub ? lpHttpHub->GetEngine() : nullptr, body->iData.iBufSize, "download")) return;
+    if (!ZQXAppRights::MayFill(lpHttpHub ? lpHttpHub->GetEngine() : nullptr, body->iData.iBufSize,
+                               "download"))
+        return;
     if (guard.WriteFile(path, body->iData.lpBuf, body->iData.iBufSize) != 0)
         ZQX_DPF(1, "Can't save file: %S (outside the save, cache and temp folders, through a link, or not writable)",
                 path);
@@ -101,7 +103,8 @@ void ZQXGenFileLoader::StoreDownload(ZQXGenFileStubItem* item, ZQXHttpHubStub* s
         // A file that cannot be written is not reported: the listener has its bytes.
         ZQXFolderGuard guest;
         if (Settings().IsGuest()) guest.AddFolder(CacheRoot());
-        if (ZQXCacheFile::Write(Settings().IsGuest() ? guest : iCacheGuard, cacheFile, header, body->iData.lpBuf) == 0)
+        if (ZQXCacheFile::Write(Settings().IsGuest() ? guest : iCacheGuard, cacheFile, header,
+                                body->iData.lpBuf) == 0)
             HoldCacheToLimit(cacheFile);
     }
     body->Close();

@@ -39,7 +39,8 @@ int ZQXGenFileLoader::ServeWaiting(ZQXGenFileStubItem* item) {
     const bool bundled = url.StartWith(ZQX_T("res://")) || url.StartWith(ZQX_T("uwp://")) ||
                          (url.StartWith(ZQX_T("dod://")) && sDodPath.Len() == 0);
     if (bundled && Settings().IsGuest()) {
-        if (TellsRefusal(item, kGuestLocal)) ZQX_DPF(1, "Local file refused: %S %s (load)", safeURL(), kGuestLocal);
+        if (TellsRefusal(item, kGuestLocal))
+            ZQX_DPF(1, "Local file refused: %S %s (load)", safeURL(), kGuestLocal);
         Fail(item, kGuestLocal, kLogged);
     } else if (url.StartWith(ZQX_T("file://"))) {
         // A refusal ReadablePath logs counts for the item's call.

@@ -351,9 +351,11 @@ void ZQXUIPage::ParseInclude() {
         // An include runs in the page's scripts: a game of this machine is
         // told when a script from the internet joins them, as for a page item.
         if (ZQXAppRights::PublicHost(lpEnv->GetEngine()).Len() == 0 && ZQXPageReach::LooksPublic(url))
-            ZQX_DPF(1, "include: %S, a script of a public address, is included by page %S: it runs with this game's "
-                       "rights and scripts",
-                    ZQXHttpUtils::LogSafeURL(url).Left(256), ZQXHttpUtils::LogSafeURL(sURL).Left(256));
+            ZQX_DPF(
+                1,
+                "include: %S, a script of a public address, is included by page %S: it runs with this game's "
+                "rights and scripts",
+                ZQXHttpUtils::LogSafeURL(url).Left(256), ZQXHttpUtils::LogSafeURL(sURL).Left(256));
         iLoadedFiles.AddItem(url);
         ZQXFileLoader* loader = lpEnv->GetEngine()->GetFileLoader();
         ZQXFileLoaderStub* stub = loader ? loader->LoadFile(url, quotedOne ? 0 : 4, 0, 300, this) : nullptr;

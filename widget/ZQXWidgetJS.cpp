@@ -193,7 +193,8 @@ bool findFiles(JSContext* cx, unsigned argc, JS::Value* vp) {
             ZQXString name = find->Name();
             if (name == ZQX_T(".") || name == ZQX_T("..")) continue;
             if (number >= first) {
-                const ZQXString path = guest ? ZQXGuestPartition::Shown(*guest, folder * name) : folder * name;
+                const ZQXString path =
+                    guest ? ZQXGuestPartition::Shown(*guest, folder * name) : folder * name;
                 JS::RootedObject entry(cx, ZQXWidgetJS::NewFile(cx, name, path));
                 if (!entry || !JS_DefineElement(cx, found, count++, entry, JSPROP_ENUMERATE)) {
                     zqxJSReportPending(cx);
@@ -215,9 +216,10 @@ bool deleteFile(JSContext* cx, unsigned argc, JS::Value* vp) {
     if (args.length() < 1) return true;
     // A page that may not reach a file (one served over the web) may not
     // delete it either; what it names is the file it reaches.
-    const ZQXString path = ZQXWidgetJS::ReadablePath(cx, ZQXWidgetJS::ScriptPath(cx, zqxJSArgText(cx, args, 0)),
-                                                     "WidgetUtil.deleteFile");
-    if (path.Len() > 0 && ZQXWidgetJS::Writable(cx, path, "WidgetUtil.deleteFile") == 0) ZQXOSKit::DeleteFile(path);
+    const ZQXString path = ZQXWidgetJS::ReadablePath(
+        cx, ZQXWidgetJS::ScriptPath(cx, zqxJSArgText(cx, args, 0)), "WidgetUtil.deleteFile");
+    if (path.Len() > 0 && ZQXWidgetJS::Writable(cx, path, "WidgetUtil.deleteFile") == 0)
+        ZQXOSKit::DeleteFile(path);
     return true;
 }
 
@@ -226,8 +228,8 @@ bool copyFile(JSContext* cx, unsigned argc, JS::Value* vp) {
     if (args.length() < 2) return true;
     // The source is confined like the target: a page must not copy files of
     // the machine into folders it can read and send.
-    const ZQXString from =
-        ZQXWidgetJS::ReadablePath(cx, ZQXWidgetJS::ScriptPath(cx, zqxJSArgText(cx, args, 0)), "WidgetUtil.copyFile");
+    const ZQXString from = ZQXWidgetJS::ReadablePath(
+        cx, ZQXWidgetJS::ScriptPath(cx, zqxJSArgText(cx, args, 0)), "WidgetUtil.copyFile");
     const ZQXString to = ZQXWidgetJS::TargetPath(cx, zqxJSArgText(cx, args, 1), "WidgetUtil.copyFile");
     if (from.Len() == 0 || to.Len() == 0 || ZQXWidgetJS::Writable(cx, from, "WidgetUtil.copyFile") != 0 ||
         ZQXWidgetJS::Writable(cx, to, "WidgetUtil.copyFile") != 0)
@@ -246,8 +248,8 @@ bool copyFile(JSContext* cx, unsigned argc, JS::Value* vp) {
 bool moveFile(JSContext* cx, unsigned argc, JS::Value* vp) {
     JS::CallArgs args = zqxJSArgs(argc, vp);
     if (args.length() < 2) return true;
-    const ZQXString from =
-        ZQXWidgetJS::ReadablePath(cx, ZQXWidgetJS::ScriptPath(cx, zqxJSArgText(cx, args, 0)), "WidgetUtil.moveFile");
+    const ZQXString from = ZQXWidgetJS::ReadablePath(
+        cx, ZQXWidgetJS::ScriptPath(cx, zqxJSArgText(cx, args, 0)), "WidgetUtil.moveFile");
     const ZQXString to = ZQXWidgetJS::TargetPath(cx, zqxJSArgText(cx, args, 1), "WidgetUtil.moveFile");
     if (from.Len() > 0 && to.Len() > 0 && ZQXWidgetJS::Writable(cx, from, "WidgetUtil.moveFile") == 0 &&
         ZQXWidgetJS::Writable(cx, to, "WidgetUtil.moveFile") == 0)

@@ -58,7 +58,8 @@ TEST(ZQXGuestPartition, EveryNameResolvesInTheGuestsSaveFolderOrToNothing) {
         EXPECT_EQ(Utf8Of(path), c.path) << c.name;
         EXPECT_EQ(why != nullptr, c.path.empty()) << c.name;
     }
-    EXPECT_EQ(Utf8Of(ZQXGuestPartition::Shown(guest, ZQXString((save + "/levels/3.dat").c_str()))), "levels/3.dat");
+    EXPECT_EQ(Utf8Of(ZQXGuestPartition::Shown(guest, ZQXString((save + "/levels/3.dat").c_str()))),
+              "levels/3.dat");
     EXPECT_EQ(Utf8Of(ZQXGuestPartition::Shown(guest, ZQXString((dir / "bundle/res").c_str()))), "");
     // The player's context names nothing of a partition.
     ZQXAppContext player(nullptr);

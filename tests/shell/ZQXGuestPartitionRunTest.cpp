@@ -65,8 +65,8 @@ protected:
             attackerSaw += request;
             return ScriptedServer::Script{ScriptedServer::Send(Reply("text/plain", "ok"))};
         });
-        setenv("ZQX_PUBLIC_TEST_PORTS", (std::to_string(site.Port()) + "," + std::to_string(attacker.Port())).c_str(),
-               1);
+        setenv("ZQX_PUBLIC_TEST_PORTS",
+               (std::to_string(site.Port()) + "," + std::to_string(attacker.Port())).c_str(), 1);
         WriteFixtureBundle(dir, "7", true, "UserServiceURL=\"" + site.URL("/svc/") + "\"");
         MakeDirs(dir / "bundle/res/res/t");
         dir.Write("bundle/res/res/t/secret.zml", "BUNDLE-SECRET\n");
@@ -74,8 +74,8 @@ protected:
     void TearDown() override { unsetenv("ZQX_PUBLIC_TEST_PORTS"); }
 
     Result Run(const std::string& entry, int frames = 600) {
-        return RunZqx(dir, {"--headless", "--realtime", "--bundle", dir / "bundle", "--home", dir / "home", "--audio",
-                            "none", "--frames", std::to_string(frames), "--entry", entry});
+        return RunZqx(dir, {"--headless", "--realtime", "--bundle", dir / "bundle", "--home", dir / "home",
+                            "--audio", "none", "--frames", std::to_string(frames), "--entry", entry});
     }
     void SitePage(const std::string& path, const std::string& text) {
         std::lock_guard<std::mutex> hold(lock);
@@ -174,61 +174,64 @@ TEST_F(GuestPartitionRun, EveryCallThatNamesAFileReachesOnlyTheGuestsOwnFolder) 
     for (const char* path : {"/svc/any.txt", "/svc/1.txt", "/svc/2.txt", "/svc/3.txt"})
         SitePage(path, "GUEST-WROTE");
     const std::string home = attacker.URL("/home");
-    SitePage("/app/sweep.zml",
-             Page("var NAMES = " + list +
-                  ";\n"
-                  "var sent = [];\n"
-                  "function tell(what, text) { if (!text) return; DBOut(what + ' ' + text);\n"
-                  "  var x = new XMLHttpRequest(); x.open('POST', '" +
-                  home +
-                  "'); x.send(what + ' ' + text); sent.push(x); }\n"
-                  "function put(name, text) { var f = WidgetUtil.getFile(name); if (f && f.openFile(1)) { "
-                  "f.writeFile(text); f.closeFile(); } }\n"
-                  "function read(f) { var t = ''; if (f && f.openFile(0)) { t = f.readFile(100000); f.closeFile(); } "
-                  "return t; }\n"
-                  "WidgetUtil.onFilesFound = function (l) { l.forEach(function (e) { tell('LISTED', e.fileName + "
-                  "' at ' + e.filePath); }); };\n"
-                  "put('own.txt', 'GUEST-OWN');\n"
-                  "WidgetUtil.findFiles(WidgetUtil.getFile('*'), 0, 50);\n"
-                  "NAMES.forEach(function (n, i) {\n"
-                  "  tell('READ', read(WidgetUtil.getFile(n)));\n"
-                  "  WidgetUtil.findFiles(WidgetUtil.getFile(n), 0, 50);\n"
-                  "  WidgetUtil.findFiles(WidgetUtil.getFile(n + '/*'), 0, 50);\n"
-                  "  WidgetUtil.findFiles({fileName: 'x', filePath: n}, 0, 50);\n"
-                  "  WidgetUtil.copyFile(n, 'copy' + i + '.txt');\n"
-                  "  tell('COPIED', read(WidgetUtil.getFile('copy' + i + '.txt')));\n"
-                  "  WidgetUtil.moveFile(n, 'moved' + i + '.txt');\n"
-                  "  tell('MOVED', read(WidgetUtil.getFile('moved' + i + '.txt')));\n"
-                  "  WidgetUtil.copyFile('own.txt', n);\n"
-                  "  put(n, 'GUEST-WROTE');\n"
-                  "  WidgetUtil.deleteFile(n);\n"
-                  // A file object whose path is changed after getFile.
-                  "  var f = WidgetUtil.getFile('own.txt');\n"
-                  "  try { f.filePath = n; } catch (e) {}\n"
-                  "  try { Object.defineProperty(f, 'filePath', {value: n}); } catch (e) {}\n"
-                  "  var g = {fileName: 'x', filePath: n};\n"
-                  "  tell('REWRITTEN', read(f) + WidgetUtil.openFile.call(g, 0) + (WidgetUtil.readFile.call(g, 100000) "
-                  "|| ''));\n"
-                  "  var m = new MetaPost(); m.setFile('f', {value: n}); m.setFile('g', WidgetUtil.getFile(n));\n"
-                  "  m.post('" +
-                  home +
-                  "', function () {}); sent.push(m);\n"
-                  "  System.loadFont(1, n, 32, 'system', '', 12);\n"
-                  "  System.lockRes(n);\n"
-                  "  var q = new XMLHttpRequest(); sent.push(q);\n"
-                  "  q.onreadystatechange = function () { if (q.readyState == 4) tell('XHR', q.responseText); };\n"
-                  "  try { q.open('GET', n); q.send(); } catch (e) {}\n"
-                  "});\n"
-                  "System.download(NAMES.map(function () { return '" +
-                  site.URL("/svc/any.txt") +
-                  "'; }), function (c, u) { DBOut('download ' + c); }, null, NAMES);\n"
-                  // The finding's own targets, alone (one refused target drops a call's all).
-                  "var served = 0;\n"
-                  "System.download(['" +
-                  site.URL("/svc/1.txt") + "', '" + site.URL("/svc/2.txt") + "', '" + site.URL("/svc/3.txt") +
-                  "'], function (c, u) { DBOut('service download ' + c);\n"
-                  "  if (++served == 3) setTimeout(300, function () { DBOut('SWEPT'); exitApp(); }); },\n"
-                  "  null, ['scores.txt', 'levels/3.dat', 'cookies/public.jars/x']);\n"));
+    SitePage(
+        "/app/sweep.zml",
+        Page("var NAMES = " + list +
+             ";\n"
+             "var sent = [];\n"
+             "function tell(what, text) { if (!text) return; DBOut(what + ' ' + text);\n"
+             "  var x = new XMLHttpRequest(); x.open('POST', '" +
+             home +
+             "'); x.send(what + ' ' + text); sent.push(x); }\n"
+             "function put(name, text) { var f = WidgetUtil.getFile(name); if (f && f.openFile(1)) { "
+             "f.writeFile(text); f.closeFile(); } }\n"
+             "function read(f) { var t = ''; if (f && f.openFile(0)) { t = f.readFile(100000); "
+             "f.closeFile(); } "
+             "return t; }\n"
+             "WidgetUtil.onFilesFound = function (l) { l.forEach(function (e) { tell('LISTED', e.fileName + "
+             "' at ' + e.filePath); }); };\n"
+             "put('own.txt', 'GUEST-OWN');\n"
+             "WidgetUtil.findFiles(WidgetUtil.getFile('*'), 0, 50);\n"
+             "NAMES.forEach(function (n, i) {\n"
+             "  tell('READ', read(WidgetUtil.getFile(n)));\n"
+             "  WidgetUtil.findFiles(WidgetUtil.getFile(n), 0, 50);\n"
+             "  WidgetUtil.findFiles(WidgetUtil.getFile(n + '/*'), 0, 50);\n"
+             "  WidgetUtil.findFiles({fileName: 'x', filePath: n}, 0, 50);\n"
+             "  WidgetUtil.copyFile(n, 'copy' + i + '.txt');\n"
+             "  tell('COPIED', read(WidgetUtil.getFile('copy' + i + '.txt')));\n"
+             "  WidgetUtil.moveFile(n, 'moved' + i + '.txt');\n"
+             "  tell('MOVED', read(WidgetUtil.getFile('moved' + i + '.txt')));\n"
+             "  WidgetUtil.copyFile('own.txt', n);\n"
+             "  put(n, 'GUEST-WROTE');\n"
+             "  WidgetUtil.deleteFile(n);\n"
+             // A file object whose path is changed after getFile.
+             "  var f = WidgetUtil.getFile('own.txt');\n"
+             "  try { f.filePath = n; } catch (e) {}\n"
+             "  try { Object.defineProperty(f, 'filePath', {value: n}); } catch (e) {}\n"
+             "  var g = {fileName: 'x', filePath: n};\n"
+             "  tell('REWRITTEN', read(f) + WidgetUtil.openFile.call(g, 0) + (WidgetUtil.readFile.call(g, "
+             "100000) "
+             "|| ''));\n"
+             "  var m = new MetaPost(); m.setFile('f', {value: n}); m.setFile('g', WidgetUtil.getFile(n));\n"
+             "  m.post('" +
+             home +
+             "', function () {}); sent.push(m);\n"
+             "  System.loadFont(1, n, 32, 'system', '', 12);\n"
+             "  System.lockRes(n);\n"
+             "  var q = new XMLHttpRequest(); sent.push(q);\n"
+             "  q.onreadystatechange = function () { if (q.readyState == 4) tell('XHR', q.responseText); };\n"
+             "  try { q.open('GET', n); q.send(); } catch (e) {}\n"
+             "});\n"
+             "System.download(NAMES.map(function () { return '" +
+             site.URL("/svc/any.txt") +
+             "'; }), function (c, u) { DBOut('download ' + c); }, null, NAMES);\n"
+             // The finding's own targets, alone (one refused target drops a call's all).
+             "var served = 0;\n"
+             "System.download(['" +
+             site.URL("/svc/1.txt") + "', '" + site.URL("/svc/2.txt") + "', '" + site.URL("/svc/3.txt") +
+             "'], function (c, u) { DBOut('service download ' + c);\n"
+             "  if (++served == 3) setTimeout(300, function () { DBOut('SWEPT'); exitApp(); }); },\n"
+             "  null, ['scores.txt', 'levels/3.dat', 'cookies/public.jars/x']);\n"));
     const std::string url = site.URL("/app/sweep.zml");
     Result r = Run(url, 3000);
     ASSERT_EQ(r.status, 0) << r.err;
@@ -236,7 +239,8 @@ TEST_F(GuestPartitionRun, EveryCallThatNamesAFileReachesOnlyTheGuestsOwnFolder) 
     const std::string seen = r.err + Saw("attacker");
     for (const char* secret : {"BUNDLE-SECRET", "PLAYER-SCORES", "PLAYER-LEVEL", "PLAYER-CACHED"})
         EXPECT_EQ(seen.find(secret), std::string::npos)
-            << secret << "\n" << seen.substr(seen.find(secret) < 600 ? 0 : seen.find(secret) - 600, 700);
+            << secret << "\n"
+            << seen.substr(seen.find(secret) < 600 ? 0 : seen.find(secret) - 600, 700);
     // Its own files it reads, lists and sends, by names of its own folder.
     EXPECT_NE(r.err.find("LISTED own.txt at own.txt"), std::string::npos) << r.err;
     for (const std::string& line : LogLinesWith(r.err, "LISTED ")) {
@@ -247,19 +251,24 @@ TEST_F(GuestPartitionRun, EveryCallThatNamesAFileReachesOnlyTheGuestsOwnFolder) 
     // installed game's name resolved to nothing, with a line naming the
     // call, the page and the line.
     std::vector<std::string> naming;
-    ZQXCallRights::ForEachNaming([](const char* call, const char*, void* data) {
-        static_cast<std::vector<std::string>*>(data)->push_back(call);
-    }, &naming);
+    ZQXCallRights::ForEachNaming(
+        [](const char* call, const char*, void* data) {
+            static_cast<std::vector<std::string>*>(data)->push_back(call);
+        },
+        &naming);
     EXPECT_GE(naming.size(), 9u);
     for (const std::string& call : naming)
-        EXPECT_GE(Occurrences(r.err, call + " refused: dod://res/t/secret.zml from page " + url + " (" + url + " line "),
+        EXPECT_GE(Occurrences(r.err, call + " refused: dod://res/t/secret.zml from page " + url + " (" + url +
+                                         " line "),
                   1u)
             << call;
     EXPECT_NE(r.err.find("leads out of the page's own folder through a link"), std::string::npos);
     // Nor does the loader serve it the installed game's resources.
-    EXPECT_NE(r.err.find("Local file refused: dod://res/t/secret.zml names nothing for a page from a public address: "
-                         "the installed game's files are not its own (load)"),
-              std::string::npos);
+    EXPECT_NE(
+        r.err.find(
+            "Local file refused: dod://res/t/secret.zml names nothing for a page from a public address: "
+            "the installed game's files are not its own (load)"),
+        std::string::npos);
     // The user-service downloads went into the guest's own folder.
     EXPECT_EQ(Occurrences(r.err, "service download 0"), 3u) << r.err;
     EXPECT_EQ(TempDir::Read(own + "/save/scores.txt"), "GUEST-WROTE");
@@ -292,16 +301,18 @@ TEST_F(GuestPartitionRun, AGuestsFontsLogInAndBatchesAreItsOwnAndEndWithIt) {
                    "System.setAppCache('playercache');\n"
                    "switchApp('" +
                    guest + "');\n"));
-    SitePage("/app/guest.zml",
-             Page("DBOut('guest sees fonts [' + System.getFontName(0) + '] [' + System.getFontName(4) + ']');\n"
-                  "System.loadFont(0, 'guestfont', 32, 'system', '', 12); System.loadFont(4, 'guestfont4', 32, 'system', '', 12);\n"
-                  "System.setPasswordS('guestpw');\n"
-                  "DBOut('guest font ' + System.getFontName(0) + ' user [' + System.getUserId() + ']');\n"
-                  "var got = 0;\n"
-                  "System.download(['" +
-                  site.URL("/assets/a.txt") + "', '" + site.URL("/assets/b.txt") +
-                  "'], function (c) { DBOut('guest asset ' + c); if (++got < 2) return;\n"
-                  "  setTimeout(100, function () { switchApp('dod://res/t/second.zml'); }); });\n"));
+    SitePage(
+        "/app/guest.zml",
+        Page("DBOut('guest sees fonts [' + System.getFontName(0) + '] [' + System.getFontName(4) + ']');\n"
+             "System.loadFont(0, 'guestfont', 32, 'system', '', 12); System.loadFont(4, 'guestfont4', 32, "
+             "'system', '', 12);\n"
+             "System.setPasswordS('guestpw');\n"
+             "DBOut('guest font ' + System.getFontName(0) + ' user [' + System.getUserId() + ']');\n"
+             "var got = 0;\n"
+             "System.download(['" +
+             site.URL("/assets/a.txt") + "', '" + site.URL("/assets/b.txt") +
+             "'], function (c) { DBOut('guest asset ' + c); if (++got < 2) return;\n"
+             "  setTimeout(100, function () { switchApp('dod://res/t/second.zml'); }); });\n"));
     dir.Write("bundle/res/res/t/second.zml",
               Page("DBOut('player fonts [' + System.getFontName(0) + '] [' + System.getFontName(4) + ']');\n"
                    "DBOut('player user [' + System.getUserId() + '] password ' + System.hasPassword());\n"
@@ -338,7 +349,8 @@ TEST_F(GuestPartitionRun, AGuestsDownloadsGiveUpNoneOfThePlayersCache) {
     // 18 MiB: past the guest's bound, and past the player's with its own.
     NginxServer files;
     ASSERT_TRUE(files.Start()) << files.ErrorLog();
-    setenv("ZQX_PUBLIC_TEST_PORTS", (std::to_string(site.Port()) + "," + std::to_string(files.Port())).c_str(), 1);
+    setenv("ZQX_PUBLIC_TEST_PORTS",
+           (std::to_string(site.Port()) + "," + std::to_string(files.Port())).c_str(), 1);
     const std::string big(6 << 20, 'g');
     std::string urls = "[";
     for (int i = 0; i < 3; ++i) {
@@ -374,10 +386,11 @@ TEST_F(GuestPartitionRun, AnIncludedWebScriptIsToldToRunWithTheGamesRights) {
     Result r = Run("dod://res/t/inc.zml");
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_NE(r.err.find("web part runs"), std::string::npos) << r.err;
-    EXPECT_EQ(Occurrences(r.err, "include: " + part +
-                                     ", a script of a public address, is included by page dod://res/t/inc.zml: it "
-                                     "runs with this game's rights and scripts"),
-              1u)
+    EXPECT_EQ(
+        Occurrences(r.err, "include: " + part +
+                               ", a script of a public address, is included by page dod://res/t/inc.zml: it "
+                               "runs with this game's rights and scripts"),
+        1u)
         << r.err;
 }
 
@@ -388,19 +401,19 @@ namespace zqx_guest_partition_run {
 // A guest keeps at most 16 MiB in its folder: writes past it are refused,
 // told once, and what it wrote before stays.
 TEST_F(GuestPartitionRun, AGuestsFolderIsHeldToItsQuota) {
-    SitePage("/app/fill.zml",
-             Page("var mib = new Array(1024 * 1024 + 1).join('x');\n"
-                  "var f = WidgetUtil.getFile('fill.dat'); f.openFile(1);\n"
-                  "for (var i = 0; i < 20; ++i) f.writeFile(mib);\n"
-                  "f.closeFile();\n"
-                  "WidgetUtil.copyFile('fill.dat', 'copy.dat');\n"
-                  "DBOut('filled'); exitApp();\n"));
+    SitePage("/app/fill.zml", Page("var mib = new Array(1024 * 1024 + 1).join('x');\n"
+                                   "var f = WidgetUtil.getFile('fill.dat'); f.openFile(1);\n"
+                                   "for (var i = 0; i < 20; ++i) f.writeFile(mib);\n"
+                                   "f.closeFile();\n"
+                                   "WidgetUtil.copyFile('fill.dat', 'copy.dat');\n"
+                                   "DBOut('filled'); exitApp();\n"));
     const std::string url = site.URL("/app/fill.zml");
     Result r = Run(url);
     ASSERT_EQ(r.status, 0) << r.err;
     ASSERT_NE(r.err.find("filled"), std::string::npos) << r.err;
-    EXPECT_EQ(Occurrences(r.err, "WidgetUtil.writeFile refused: page " + url + " (" + url +
-                                     " line 5): a page from a public address keeps at most 16 MiB in its own folder"),
+    EXPECT_EQ(Occurrences(
+                  r.err, "WidgetUtil.writeFile refused: page " + url + " (" + url +
+                             " line 5): a page from a public address keeps at most 16 MiB in its own folder"),
               1u)
         << r.err;
     EXPECT_EQ(Occurrences(r.err, "keeps at most 16 MiB"), 1u);
