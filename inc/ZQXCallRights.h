@@ -6,8 +6,10 @@
 // address may do with it. A call made on the player's behalf (the store,
 // installed plug-ins) is refused to such a page whole; one that reaches
 // what is the player's checks the page's address itself and gives it only
-// its own; every other call reaches nothing of the player's, or ends with
-// the page's application (docs/running.md). A call missing here fails the
+// its own (for a call whose arguments name files or URLs, the table's door
+// resolves them in the page's own folder first: Arguments, ZQXCallDoor);
+// every other call reaches nothing of the player's, or ends with the page's
+// application (docs/running.md). A call missing here fails the
 // rights sweep: each new one is declared.
 namespace ZQXCallRights {
 
