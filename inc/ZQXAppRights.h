@@ -53,7 +53,7 @@ bool MayCall(ZQXEngine* engine, const char* call);
 bool MayLoadInstalled(ZQXEngine* engine, const ZQXString& url, const char* door);
 
 // What a guest keeps in its own folder at most (its save folder, temp files
-// in it): 16 MiB.
+// in it, and its cookie jars): 16 MiB.
 constexpr int64_t kGuestFolderBytes = int64_t{16} << 20;
 
 // Whether the running application may write bytes more into its folder:

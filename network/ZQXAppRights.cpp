@@ -116,8 +116,11 @@ bool ZQXAppRights::MayCall(ZQXEngine* engine, const char* call) {
 bool ZQXAppRights::MayFill(ZQXEngine* engine, int64_t bytes, const char* call) {
     ZQXAppContext* context = engine ? engine->GetAppContext() : nullptr;
     if (!context || !context->IsGuest()) return true;
+    // Its cookie jars are of its folder too (their own budget keeps them
+    // well within it).
     if (context->GetGuestBytes() < 0)
-        context->SetGuestBytes(FolderBytes(context->GuestFolder("save"), kGuestFolderBytes));
+        context->SetGuestBytes(FolderBytes(context->GuestFolder("save"), kGuestFolderBytes) +
+                               FolderBytes(context->GuestFolder("cookies"), kGuestFolderBytes));
     if (bytes >= 0 && bytes <= kGuestFolderBytes - context->GetGuestBytes()) {
         context->SetGuestBytes(context->GetGuestBytes() + bytes);
         return true;

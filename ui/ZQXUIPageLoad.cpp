@@ -111,12 +111,14 @@ int ZQXUIPage::LoadPage(const ZQXString& url, int flags, int version, const void
         ZQXFileLoader* loader = engine->GetFileLoader();
         if (loader) loader->SetApplicationURL(sURL);
         if (ZQXHttpHub* hub = engine->GetHttpHub()) hub->SetPageURL(sURL, loader && loader->IsRemoteApplication());
-        engine->UsePublicJars(ZQXAppRights::PublicHost(engine).Len() > 0);
+        const bool isPublic = ZQXAppRights::PublicHost(engine).Len() > 0;
         // A public application's first page: its context is a guest's, in a
         // partition of its own, with none of the player's settings (the
         // player's remote calls, files and fonts are not its own).
-        if (engine->GetAppContext() && iLoadSerial == 0 && ZQXAppRights::PublicHost(engine).Len() > 0)
-            ZQXGuestPartition::Enter(engine);
+        if (engine->GetAppContext() && iLoadSerial == 0 && isPublic) ZQXGuestPartition::Enter(engine);
+        // Its cookie jars are its partition's too.
+        const ZQXAppContext* guest = ZQXGuestPartition::Guest(engine);
+        engine->UsePublicJars(isPublic, guest ? guest->GuestFolder("cookies") : ZQXString());
     }
     if (lpDomain) {
         engine->SaveDomain(lpDomain);

@@ -5,6 +5,7 @@
 // log-in, batch masks and application cache start empty and end with it,
 // and its downloads count against its own cache, never the player's.
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <mutex>
 #include <set>
@@ -54,7 +55,9 @@ protected:
             std::lock_guard<std::mutex> hold(lock);
             siteSaw += request.substr(0, request.find('\r')) + "\n";
             const size_t at = request.find(' ') + 1;
-            const auto page = sitePages.find(request.substr(at, request.find(' ', at) - at));
+            // By path: a page whose jar holds cookies asks with them in its query.
+            const std::string target = request.substr(at, request.find(' ', at) - at);
+            const auto page = sitePages.find(target.substr(0, target.find('?')));
             return ScriptedServer::Script{ScriptedServer::Send(
                 page == sitePages.end()
                     ? "HTTP/1.1 404 Not Found\r\nContent-Length: 0\r\nConnection: close\r\n\r\n"
@@ -420,6 +423,81 @@ TEST_F(GuestPartitionRun, AGuestsFolderIsHeldToItsQuota) {
     const std::string own = GuestFolder();
     EXPECT_EQ(TempDir::Read(own + "/save/fill.dat").size(), size_t{16} << 20);
     EXPECT_FALSE(PlatformFileExists(own + "/save/copy.dat"));
+}
+
+} // namespace zqx_guest_partition_run
+
+namespace zqx_guest_partition_run {
+
+// A guest's cookie jars are its partition's: the player's page saves a
+// log-in and a cookie of its game's host; the site's guest page sets,
+// clears and sets its own cookies again, and finds none of the player's.
+// The player's folders are the same byte for byte after, the guest's jar
+// is in its folder's "cookies", and the guest's next visit finds it.
+TEST_F(GuestPartitionRun, AGuestsCookiesLiveInItsPartitionAndLeaveThePlayersAlone) {
+    dir.Write("bundle/res/res/t/player.zml",
+              Page("UIBody.setCookie('http://game.example', 'session', 'PLAYER-SESSION', 86400);\n"
+                   "System.setDefaultUser('player1'); System.setPasswordS('playerpw');\n"
+                   "DBOut('player saved ' + System.savePassword()); exitApp();\n"));
+    Result player = Run("dod://res/t/player.zml");
+    ASSERT_EQ(player.status, 0) << player.err;
+    ASSERT_NE(player.err.find("player saved true"), std::string::npos) << player.err;
+    const std::map<std::string, std::string> before = PlayersFiles();
+
+    SitePage("/app/cookies.zml", Page("DBOut('saw [' + UIBody.getCookie('token') + '] [' +\n"
+                                      "      UIBody.getCookie('http://game.example', 'session') + ']');\n"
+                                      "UIBody.setCookie('token', 'GUEST-FIRST', 86400);\n"
+                                      "System.clearCookies();\n"
+                                      "UIBody.setCookie('token', 'GUEST-TOKEN', 86400);\n"
+                                      "UIBody.setCookie('other', 'GUEST-OTHER', 86400);\n"
+                                      "DBOut('set [' + UIBody.getCookie('token') + ']'); exitApp();\n"));
+    const std::string url = site.URL("/app/cookies.zml");
+    Result guest = Run(url);
+    ASSERT_EQ(guest.status, 0) << guest.err;
+    EXPECT_NE(guest.err.find("saw [null] [null]"), std::string::npos) << guest.err;
+    EXPECT_NE(guest.err.find("set [GUEST-TOKEN]"), std::string::npos) << guest.err;
+    EXPECT_EQ(guest.err.find("PLAYER-SESSION"), std::string::npos) << guest.err;
+
+    const std::map<std::string, std::string> after = PlayersFiles();
+    for (const auto& [path, bytes] : before) {
+        const auto now = after.find(path);
+        EXPECT_TRUE(now != after.end() && now->second == bytes) << path << " changed or went";
+    }
+    for (const auto& [path, bytes] : after)
+        EXPECT_EQ(before.count(path), 1u) << path << " is new: " << bytes.substr(0, 40);
+
+    const std::string own = GuestFolder();
+    ASSERT_FALSE(own.empty());
+    const std::map<std::string, std::string> jars = Files(own + "/cookies");
+    ASSERT_EQ(jars.size(), 1u);
+    EXPECT_NE(jars.begin()->second.find("GUEST-TOKEN"), std::string::npos);
+
+    // Its next visit (a page the site's cache has not kept) finds them.
+    SitePage("/app/again.zml", Page("DBOut('again [' + UIBody.getCookie('token') + ']'); exitApp();\n"));
+    Result again = Run(site.URL("/app/again.zml"));
+    ASSERT_EQ(again.status, 0) << again.err;
+    EXPECT_NE(again.err.find("again [GUEST-TOKEN]"), std::string::npos) << again.err;
+    Result back = Run("dod://res/t/player.zml");
+    ASSERT_EQ(back.status, 0) << back.err;
+    EXPECT_NE(back.err.find("player saved true"), std::string::npos) << back.err;
+}
+
+// Its cookie jars count against its folder's 16 MiB: with its jars' folder
+// holding nearly all of it, a write past the rest is refused.
+TEST_F(GuestPartitionRun, AGuestsCookiesCountAgainstItsQuota) {
+    SitePage("/app/first.zml", Page("exitApp();\n"));
+    ASSERT_EQ(Run(site.URL("/app/first.zml")).status, 0);
+    const std::string own = GuestFolder();
+    ASSERT_FALSE(own.empty());
+    MakeDirs(own + "/cookies");
+    std::ofstream(own + "/cookies/old", std::ios::binary) << std::string((size_t{16} << 20) - 1000, 'j');
+    SitePage("/app/fill.zml", Page("var f = WidgetUtil.getFile('small.dat'); f.openFile(1);\n"
+                                   "f.writeFile(new Array(2001).join('x')); f.closeFile();\n"
+                                   "DBOut('written'); exitApp();\n"));
+    Result r = Run(site.URL("/app/fill.zml"));
+    ASSERT_EQ(r.status, 0) << r.err;
+    ASSERT_NE(r.err.find("written"), std::string::npos) << r.err;
+    EXPECT_EQ(Occurrences(r.err, "keeps at most 16 MiB"), 1u) << r.err;
 }
 
 } // namespace zqx_guest_partition_run
