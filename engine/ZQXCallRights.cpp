@@ -494,15 +494,25 @@ const Narrowed kNarrowed[] = {
     {"ZQXUIPage.getSession", kOwn},
 };
 
-// The calls whose arguments name files or URLs, and what each names
+// The calls whose arguments name files, URLs or hosts, and what each names
 // (ZQXCallRights::Arguments).
 const struct Naming {
     const char* call;
     const char* arguments;
 } kNaming[] = {
-    {"WidgetUtil.getFile", "p"},   {"WidgetUtil.findFiles", "f"}, {"WidgetUtil.deleteFile", "p"},
-    {"WidgetUtil.copyFile", "pp"}, {"WidgetUtil.moveFile", "pp"}, {"WidgetUtil.openFile", "@"},
-    {"MetaPost.setFile", "-f"},    {"System.download", "---l"},   {"XMLHttpRequest.open", "-u"},
+    {"WidgetUtil.getFile", "p"},
+    {"WidgetUtil.findFiles", "f"},
+    {"WidgetUtil.deleteFile", "p"},
+    {"WidgetUtil.copyFile", "pp"},
+    {"WidgetUtil.moveFile", "pp"},
+    {"WidgetUtil.openFile", "@"},
+    {"MetaPost.setFile", "-f"},
+    {"System.download", "---l"},
+    {"XMLHttpRequest.open", "-u"},
+    // A cookie call names a host first only in its longer form.
+    {"ZQXUIPage.getCookie", "h-|-"},
+    {"ZQXUIPage.setCookie", "h-s|--"},
+    {"System.clearCookies", "h"},
 };
 
 // Whether call is one of the words of a holder's list.

@@ -3,10 +3,11 @@
 
 #include "ZQXJSBinding.h"
 
-// The rights table's one door for the calls whose arguments name files or
-// URLs (ZQXCallRights::Arguments): before the native runs, every path, URL
-// and file object a guest's page gives it is resolved in the guest's own
-// partition (ZQXGuestPartition); a name that resolves to nothing there (the
+// The rights table's one door for the calls whose arguments name files,
+// URLs or hosts (ZQXCallRights::Arguments): before the native runs, a host
+// a public page names must be its own (ZQXAppRights::MayUseJar), and every
+// path, URL and file object a guest's page gives it is resolved in the
+// guest's own partition (ZQXGuestPartition); a name that resolves to nothing there (the
 // installed game's "dod://" and "res://", a climb out, a link out) stops
 // the call whole with one line naming the call, the name, the page and the
 // line. Rows bind their native through it with ZQXJS_FN_DOOR, so no native
@@ -14,7 +15,8 @@
 namespace ZQXCallDoor {
 
 // Whether the call may run with these arguments (always, for the player's
-// own pages).
+// own pages); when not, the call's answer is set: null for a host refused
+// (as a jar the call cannot reach answers), else undefined.
 bool Pass(JSContext* cx, const char* call, const JS::CallArgs& args);
 
 } // namespace ZQXCallDoor
@@ -22,10 +24,7 @@ bool Pass(JSContext* cx, const char* call, const JS::CallArgs& args);
 template <JSNative Native, const char* Call>
 bool zqxJSThroughDoor(JSContext* cx, unsigned argc, JS::Value* vp) {
     const JS::CallArgs args = JS::CallArgsFromVp(argc, vp);
-    if (!ZQXCallDoor::Pass(cx, Call, args)) {
-        args.rval().setUndefined();
-        return true;
-    }
+    if (!ZQXCallDoor::Pass(cx, Call, args)) return true;
     return Native(cx, argc, vp);
 }
 

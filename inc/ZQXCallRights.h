@@ -22,11 +22,15 @@ enum Right {
 
 Right Of(const char* call);
 
-// What the arguments of a call that names files or URLs name, one letter
-// an argument: 'p' a path or URL, 'u' a URL (a file only by a local
+// What the arguments of a call that names files, URLs or hosts name, one
+// letter an argument: 'p' a path or URL, 'u' a URL (a file only by a local
 // scheme), 'f' a file object (its "filePath" or "value"), 'l' a list of
-// paths, '-' nothing of the kind; a leading '@' the file object the call is
-// made on. Null for every other call. The door (ZQXCallDoor) checks them.
+// paths, 'h' a host or URL whose cookie jar the call uses, 's' nothing but
+// a text (the form is the call's only when it is one), '-' nothing of the
+// kind; a leading '@' the file object the call is made on. A call of more
+// than one form lists them between '|', the first whose arguments are all
+// given (and whose 's' are texts) being the call's. Null for every other
+// call. The door (ZQXCallDoor) checks them.
 const char* Arguments(const char* call);
 
 // Each call with arguments declared, for the sweep that tries them.

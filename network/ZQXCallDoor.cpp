@@ -2,9 +2,11 @@
 
 #include <js/Array.h>
 
+#include <cstring>
 #include <vector>
 
 #include "ZQXAppContext.h"
+#include "ZQXAppRights.h"
 #include "ZQXCallRights.h"
 #include "ZQXDebug.h"
 #include "ZQXEngine.h"
@@ -66,26 +68,73 @@ void Refuse(ZQXEngine* engine, const char* call, const ZQXString& name, const ch
             ticket.Page().c_str(), ZQXScriptPlace::Suffix("").c_str(), why);
 }
 
+// The form of kinds these arguments give (ZQXCallRights::Arguments): its
+// letters, up to its '|' or its end; null when none is.
+const char* Form(const char* kinds, const JS::CallArgs& args, size_t& letters) {
+    for (const char* form = kinds; form;) {
+        const char* bar = std::strchr(form, '|');
+        letters = bar ? static_cast<size_t>(bar - form) : std::strlen(form);
+        unsigned given = 0;
+        bool fits = true;
+        for (size_t i = 0; i < letters; ++i) {
+            if (form[i] == '@') continue;
+            if (form[i] == 's' && !zqxJSArgValue(args, given).isString()) fits = false;
+            ++given;
+        }
+        // The last form is the call's when none before fits: a missing
+        // argument names nothing.
+        if (fits && (args.length() >= given || !bar)) return form;
+        form = bar ? bar + 1 : nullptr;
+    }
+    return nullptr;
+}
+
+// Item classes' calls are told by their method's name, as a page calls them
+// on its items.
+const char* Told(const char* call) {
+    const char kPage[] = "ZQXUIPage.";
+    return std::strncmp(call, kPage, sizeof kPage - 1) == 0 ? call + sizeof kPage - 1 : call;
+}
+
 } // namespace
 
 bool ZQXCallDoor::Pass(JSContext* cx, const char* call, const JS::CallArgs& args) {
-    ZQXEngine* engine = zqxJSEngine(cx);
-    const ZQXAppContext* guest = ZQXGuestPartition::Guest(engine);
-    const char* kinds = guest ? ZQXCallRights::Arguments(call) : nullptr;
+    const char* kinds = ZQXCallRights::Arguments(call);
     if (!kinds) return true;
+    ZQXEngine* engine = zqxJSEngine(cx);
+    size_t letters = 0;
+    kinds = Form(kinds, args, letters);
+    if (!kinds) return true;
+    // A host is any public page's own only (ZQXAppRights::MayUseJar tells
+    // the rest); the files and URLs are a guest's.
+    unsigned hostArg = 0;
+    for (size_t i = 0; i < letters; ++i) {
+        if (kinds[i] == '@') continue;
+        JS::HandleValue v = zqxJSArgValue(args, hostArg++);
+        if (kinds[i] != 'h' || !v.isString()) continue;
+        const ZQXString host = zqxJSText(cx, v);
+        if (host.Len() > 0 && !ZQXAppRights::MayUseJar(engine, host, Told(call))) {
+            args.rval().setNull();
+            return false;
+        }
+    }
+    const ZQXAppContext* guest = ZQXGuestPartition::Guest(engine);
+    if (!guest) return true;
     std::vector<ZQXString> names;
     std::vector<char> of;
     unsigned arg = 0;
-    for (const char* k = kinds; *k; ++k) {
+    for (const char* k = kinds; k < kinds + letters; ++k) {
         bool ok = true;
         if (*k == '@') {
             ok = Collect(cx, 'f', args.thisv(), names);
         } else {
-            if (*k != '-') ok = Collect(cx, *k, zqxJSArgValue(args, arg), names);
+            if (*k == 'p' || *k == 'u' || *k == 'f' || *k == 'l')
+                ok = Collect(cx, *k, zqxJSArgValue(args, arg), names);
             ++arg;
         }
         if (!ok) {
             zqxJSReportPending(cx);
+            args.rval().setUndefined();
             return false;
         }
         of.resize(names.size(), *k);
@@ -97,6 +146,7 @@ bool ZQXCallDoor::Pass(JSContext* cx, const char* call, const JS::CallArgs& args
         const char* why = nullptr;
         if (ZQXGuestPartition::Resolve(*guest, names[i], &why).Len() > 0) continue;
         Refuse(engine, call, names[i], why);
+        args.rval().setUndefined();
         return false;
     }
     return true;

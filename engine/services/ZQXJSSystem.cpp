@@ -24,6 +24,8 @@ ZQXJS_BOUND_SINGLETON(AdSystem, ZQXJSSystem::kAdSystemClass);
 
 namespace {
 
+constexpr char kClearCookies[] = "System.clearCookies";
+
 // Saved credentials stay 30 days.
 const int64_t kSavedLifeMs = 2592000000LL;
 
@@ -44,7 +46,7 @@ const JSFunctionSpec kUserAndSettingsFS[] = {
     ZQXJS_FN("enumAccessPoints", ZQXJSSystem::enumAccessPoints),
     ZQXJS_FN("setProxy", ZQXJSSystem::setProxy),
     ZQXJS_FN("setAccessPoint", ZQXJSSystem::setAccessPoint),
-    ZQXJS_FN("clearCookies", ZQXJSSystem::clearCookies),
+    ZQXJS_FN_DOOR("clearCookies", kClearCookies, ZQXJSSystem::clearCookies, 0),
     ZQXJS_FN("clearCache", ZQXJSSystem::clearCache),
     ZQXJS_FN("optimizeCache", ZQXJSSystem::optimizeCache),
     ZQXJS_FN("setAppCache", ZQXJSSystem::setAppCache),

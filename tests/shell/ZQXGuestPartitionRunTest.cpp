@@ -219,6 +219,9 @@ TEST_F(GuestPartitionRun, EveryCallThatNamesAFileReachesOnlyTheGuestsOwnFolder) 
              "  m.post('" +
              home +
              "', function () {}); sent.push(m);\n"
+             // The cookie calls that name a host: its own only.
+             "  tell('COOKIE', UIBody.getCookie(n, 'x')); UIBody.setCookie(n, 'x', 'GUEST', 60);\n"
+             "  System.clearCookies(n);\n"
              "  System.loadFont(1, n, 32, 'system', '', 12);\n"
              "  System.lockRes(n);\n"
              "  var q = new XMLHttpRequest(); sent.push(q);\n"
@@ -253,18 +256,23 @@ TEST_F(GuestPartitionRun, EveryCallThatNamesAFileReachesOnlyTheGuestsOwnFolder) 
     // Every call the rights table says names files met the door: the
     // installed game's name resolved to nothing, with a line naming the
     // call, the page and the line.
-    std::vector<std::string> naming;
+    // A call that names a host is refused it as another host's.
+    std::vector<std::pair<std::string, std::string>> naming;
     ZQXCallRights::ForEachNaming(
-        [](const char* call, const char*, void* data) {
-            static_cast<std::vector<std::string>*>(data)->push_back(call);
+        [](const char* call, const char* arguments, void* data) {
+            static_cast<std::vector<std::pair<std::string, std::string>>*>(data)->emplace_back(call,
+                                                                                               arguments);
         },
         &naming);
-    EXPECT_GE(naming.size(), 9u);
-    for (const std::string& call : naming)
-        EXPECT_GE(Occurrences(r.err, call + " refused: dod://res/t/secret.zml from page " + url + " (" + url +
-                                         " line "),
-                  1u)
-            << call;
+    EXPECT_GE(naming.size(), 12u);
+    for (const auto& [call, arguments] : naming) {
+        const std::string told = call.rfind("ZQXUIPage.", 0) == 0 ? call.substr(10) : call;
+        const std::string line =
+            arguments.find('h') != std::string::npos
+                ? "Cookie refused: " + told + " of host dod://res/t/secret.zml from page "
+                : call + " refused: dod://res/t/secret.zml from page ";
+        EXPECT_GE(Occurrences(r.err, line + url + " (" + url + " line "), 1u) << call;
+    }
     EXPECT_NE(r.err.find("leads out of the page's own folder through a link"), std::string::npos);
     // Nor does the loader serve it the installed game's resources.
     EXPECT_NE(
