@@ -507,8 +507,9 @@ const struct Naming {
     {"WidgetUtil.moveFile", "pp"},
     {"WidgetUtil.openFile", "@"},
     {"MetaPost.setFile", "-f"},
-    {"System.download", "---l"},
+    {"System.download", "U--l"},
     {"XMLHttpRequest.open", "-u"},
+    {"MetaPost.post", "u"},
     // A cookie call names a host first only in its longer form.
     {"ZQXUIPage.getCookie", "h-|-"},
     {"ZQXUIPage.setCookie", "h-s|--"},

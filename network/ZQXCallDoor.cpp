@@ -32,9 +32,10 @@ bool LocalScheme(const ZQXString& text) {
 }
 
 // The names a value gives as kind: a text; a file object's path ("filePath",
-// or "value" as MetaPost reads it); a list's texts.
+// or "value" as MetaPost reads it); a list's texts (a list of URLs may be
+// one text).
 bool Collect(JSContext* cx, char kind, JS::HandleValue v, std::vector<ZQXString>& names) {
-    if (kind == 'p' || kind == 'u') {
+    if (kind == 'p' || kind == 'u' || (kind == 'U' && v.isString())) {
         if (v.isString()) names.push_back(zqxJSText(cx, v));
         return true;
     }
@@ -128,7 +129,7 @@ bool ZQXCallDoor::Pass(JSContext* cx, const char* call, const JS::CallArgs& args
         if (*k == '@') {
             ok = Collect(cx, 'f', args.thisv(), names);
         } else {
-            if (*k == 'p' || *k == 'u' || *k == 'f' || *k == 'l')
+            if (*k == 'p' || *k == 'u' || *k == 'f' || *k == 'l' || *k == 'U')
                 ok = Collect(cx, *k, zqxJSArgValue(args, arg), names);
             ++arg;
         }
@@ -142,7 +143,7 @@ bool ZQXCallDoor::Pass(JSContext* cx, const char* call, const JS::CallArgs& args
     for (size_t i = 0; i < names.size(); ++i) {
         // A URL argument names a file only by a local scheme: any other is
         // the network's, and its rules are the request's own.
-        if (of[i] == 'u' && !LocalScheme(names[i])) continue;
+        if ((of[i] == 'u' || of[i] == 'U') && !LocalScheme(names[i])) continue;
         const char* why = nullptr;
         if (ZQXGuestPartition::Resolve(*guest, names[i], &why).Len() > 0) continue;
         Refuse(engine, call, names[i], why);

@@ -63,11 +63,12 @@ ZQXJS_METHOD(ZQXMetaPost, cancel) {
 }
 
 constexpr char kSetFile[] = "MetaPost.setFile";
+constexpr char kPost[] = "MetaPost.post";
 
 const JSFunctionSpec kMetaPostMethods[] = {ZQXJS_FN("setRequestHeader", setRequestHeader),
                                            ZQXJS_FN("setParameter", setParameter),
                                            ZQXJS_FN_DOOR("setFile", kSetFile, setFile, 0),
-                                           ZQXJS_FN("post", post),
+                                           ZQXJS_FN_DOOR("post", kPost, post, 0),
                                            ZQXJS_FN("cancel", cancel),
                                            JS_FS_END};
 

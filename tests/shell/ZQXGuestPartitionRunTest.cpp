@@ -222,6 +222,9 @@ TEST_F(GuestPartitionRun, EveryCallThatNamesAFileReachesOnlyTheGuestsOwnFolder) 
              // The cookie calls that name a host: its own only.
              "  tell('COOKIE', UIBody.getCookie(n, 'x')); UIBody.setCookie(n, 'x', 'GUEST', 60);\n"
              "  System.clearCookies(n);\n"
+             // The URLs a post and a download read from.
+             "  var p = new MetaPost(); p.post(n, function () {}); sent.push(p);\n"
+             "  System.download([n], function (c, u) {});\n"
              "  System.loadFont(1, n, 32, 'system', '', 12);\n"
              "  System.lockRes(n);\n"
              "  var q = new XMLHttpRequest(); sent.push(q);\n"
@@ -264,7 +267,7 @@ TEST_F(GuestPartitionRun, EveryCallThatNamesAFileReachesOnlyTheGuestsOwnFolder) 
                                                                                                arguments);
         },
         &naming);
-    EXPECT_GE(naming.size(), 12u);
+    EXPECT_GE(naming.size(), 13u);
     for (const auto& [call, arguments] : naming) {
         const std::string told = call.rfind("ZQXUIPage.", 0) == 0 ? call.substr(10) : call;
         const std::string line =
