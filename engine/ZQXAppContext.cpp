@@ -4,11 +4,13 @@
 
 #include "ZQXDataChannel.h"
 #include "ZQXEngine.h"
+#include "ZQXSystem.h"
 
 const char* const ZQXAppContext::kSetters[] = {
     "DWREngine.setPath", "DWREngine.setProxy",   "DWREngine.setDataChannel", "DWREngine.scriptSessionId",
     "System.setMirror",  "setUpdateSpeed",       "audio.startDevice",        "audio.stopDevice",
-    "audio.setGroup",    "audio.setGroupEnable", "System.setHTTPBatch",      "System.setAppCache"};
+    "audio.setGroup",    "audio.setGroupEnable", "System.setHTTPBatch",      "System.setAppCache",
+    "System.loadFont"};
 const int ZQXAppContext::kSetterCount = static_cast<int>(sizeof kSetters / sizeof kSetters[0]);
 
 namespace {
@@ -45,6 +47,53 @@ ZQXAppContext& ZQXAppContext::Of(ZQXEngine* engine, std::unique_ptr<ZQXAppContex
 
 ZQXAppContext::~ZQXAppContext() {
     SetRemoteChannel(nullptr);
+    ReleaseFonts();
+    ZQXSystem::WipeText(sHeldPassword);
+}
+
+void ZQXAppContext::SetFont(int slot, const ZQXString& name, ZQXObject* font) {
+    CustomFont* f = Font(slot);
+    if (!f) {
+        if (font) font->Release();
+        return;
+    }
+    if (f->lpFont) f->lpFont->Release();
+    f->sName = name;
+    f->lpFont = font;
+}
+
+void ZQXAppContext::ReleaseFonts() {
+    for (CustomFont& f : iFonts) {
+        if (f.lpFont) f.lpFont->Release();
+        f.lpFont = nullptr;
+        f.sName.Empty();
+    }
+}
+
+ZQXString ZQXAppContext::GuestFolder(const char* kind) const {
+    return sGuestFolder.Len() > 0 ? sGuestFolder * ZQXString(kind) : ZQXString();
+}
+
+void ZQXAppContext::HoldPlayersLogIn(ZQXSystem& sys) {
+    if (bHoldsLogIn) return;
+    bHoldsLogIn = true;
+    sHeldUser = sys.GetUserId();
+    sHeldPassword = sys.GetPassword();
+    sHeldOwner = sys.GetLoginOwner();
+    sys.GetUserId().Empty();
+    ZQXSystem::WipeText(sys.GetPassword());
+}
+
+void ZQXAppContext::GiveBackPlayersLogIn(ZQXSystem& sys) {
+    if (!bHoldsLogIn) return;
+    bHoldsLogIn = false;
+    sys.GetUserId() = sHeldUser;
+    ZQXSystem::WipeText(sys.GetPassword());
+    sys.GetPassword() = sHeldPassword;
+    sys.GetLoginOwner() = sHeldOwner;
+    sHeldUser.Empty();
+    ZQXSystem::WipeText(sHeldPassword);
+    sHeldOwner.Empty();
 }
 
 void ZQXAppContext::SetRemoteChannel(ZQXDataChannel* channel) {
@@ -73,12 +122,22 @@ void ZQXAppContext::Keep(const ZQXAppContext& ended) {
         }
     }
     sAppCache = ended.sAppCache;
+    if (&ended != this)
+        for (int i = 0; i < kCustomFonts; ++i) {
+            if (ended.iFonts[i].lpFont) ++ended.iFonts[i].lpFont->iRefCount;
+            SetFont(i, ended.iFonts[i].sName, ended.iFonts[i].lpFont);
+        }
 }
 
-void ZQXAppContext::KeepNothing() {
+void ZQXAppContext::BecomeGuest(const ZQXString& folder) {
     sRemotePath = kDefaultRemotePath;
     sRemoteProxy.Empty();
     SetRemoteChannel(nullptr);
+    iBatchMasks.Clear();
+    sAppCache.Empty();
+    ReleaseFonts();
+    bGuest = true;
+    sGuestFolder = folder;
 }
 
 void ZQXAppContext::Disconnect(const ZQXAppContext* kept) {

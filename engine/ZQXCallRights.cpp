@@ -494,6 +494,28 @@ const Narrowed kNarrowed[] = {
     {"ZQXUIPage.getSession", kOwn},
 };
 
+// The calls whose arguments name files, URLs or hosts, and what each names
+// (ZQXCallRights::Arguments).
+const struct Naming {
+    const char* call;
+    const char* arguments;
+} kNaming[] = {
+    {"WidgetUtil.getFile", "p"},
+    {"WidgetUtil.findFiles", "f"},
+    {"WidgetUtil.deleteFile", "p"},
+    {"WidgetUtil.copyFile", "pp"},
+    {"WidgetUtil.moveFile", "pp"},
+    {"WidgetUtil.openFile", "@"},
+    {"MetaPost.setFile", "-f"},
+    {"System.download", "U--l"},
+    {"XMLHttpRequest.open", "-u"},
+    {"MetaPost.post", "u"},
+    // A cookie call names a host first only in its longer form.
+    {"ZQXUIPage.getCookie", "h-|-"},
+    {"ZQXUIPage.setCookie", "h-s|--"},
+    {"System.clearCookies", "h"},
+};
+
 // Whether call is one of the words of a holder's list.
 bool Lists(const char* calls, const std::string& call) {
     for (const char* at = std::strstr(calls, call.c_str()); at; at = std::strstr(at + 1, call.c_str())) {
@@ -519,6 +541,19 @@ ZQXCallRights::Right ZQXCallRights::Of(const char* call) {
     for (const Narrowed& n : kNarrowed)
         if (name == n.call) return n.right;
     return kOpen;
+}
+
+const char* ZQXCallRights::Arguments(const char* call) {
+    if (!call) return nullptr;
+    for (const Naming& n : kNaming)
+        if (std::strcmp(n.call, call) == 0) return n.arguments;
+    return nullptr;
+}
+
+void ZQXCallRights::ForEachNaming(void (*visit)(const char* call, const char* arguments, void* data),
+                                  void* data) {
+    for (const Naming& n : kNaming)
+        visit(n.call, n.arguments, data);
 }
 
 void ZQXCallRights::ForEach(void (*visit)(const char* call, Right right, void* data), void* data) {

@@ -52,6 +52,20 @@ bool WrittenBefore(const ZQXString& folder, const ZQXString& name) {
 
 const unsigned short* const ZQXGenEngine::kPublicJars = ZQX_T("public.jars"); // no jar file's name has a "."
 
+void ZQXGenEngine::UsePublicJars(bool publicJars, const ZQXString& folder) {
+    bPublicJars = publicJars;
+    if (!publicJars) return;
+    const ZQXString path = folder.Len() > 0 ? folder : sCookiesPath * kPublicJars;
+    if (path == sPublicJarsPath) return;
+    // Another site's partition: the jars live from the last one are saved
+    // where they were read, and its ledger counts its own folder only.
+    SaveAllLiveDomain();
+    iPublicLiveDomains.Clear();
+    if (lpPublicLedger) lpPublicLedger->EndApplication();
+    lpPublicLedger.reset();
+    sPublicJarsPath = path;
+}
+
 bool ZQXGenEngine::PublicJar(const ZQXString& key) const {
     return bPublicJars && key != ZQX_T("Security");
 }
@@ -59,7 +73,7 @@ bool ZQXGenEngine::PublicJar(const ZQXString& key) const {
 std::shared_ptr<ZQXCookieLedger>& ZQXGenEngine::Ledger(const ZQXString& key) {
     if (PublicJar(key)) {
         if (!lpPublicLedger)
-            lpPublicLedger = std::make_shared<ZQXCookieLedger>(sCookiesPath * kPublicJars, sCookiesPath);
+            lpPublicLedger = std::make_shared<ZQXCookieLedger>(sPublicJarsPath, sCookiesPath);
         return lpPublicLedger;
     }
     if (!lpCookieLedger) lpCookieLedger = std::make_shared<ZQXCookieLedger>(sCookiesPath);
@@ -68,7 +82,7 @@ std::shared_ptr<ZQXCookieLedger>& ZQXGenEngine::Ledger(const ZQXString& key) {
 
 ZQXString ZQXGenEngine::GetDomainFilePath(const ZQXString& host) const {
     const ZQXString key = ZQXCookieLedger::JarKey(host);
-    const ZQXString folder = PublicJar(key) ? sCookiesPath * kPublicJars : sCookiesPath;
+    const ZQXString folder = PublicJar(key) ? sPublicJarsPath : sCookiesPath;
     return folder * ZQXCookieLedger::FileName(key);
 }
 
@@ -111,8 +125,8 @@ void ZQXGenEngine::AdoptLegacyJar(const ZQXString& host, const ZQXString& key) {
 }
 
 ZQXStream* ZQXGenEngine::OpenJar(const ZQXString& host, const ZQXString& key) {
-    if (PublicJar(key) && ZQXOSKit::MkDir(sCookiesPath * kPublicJars) == 0)
-        ZQXPrivateFiles::RestrictFolder(sCookiesPath * kPublicJars);
+    if (PublicJar(key) && ZQXOSKit::MkDir(sPublicJarsPath) == 0)
+        ZQXPrivateFiles::RestrictFolder(sPublicJarsPath);
     AdoptLegacyJar(host, key);
     return ZQXStream::Create(GetDomainFilePath(key), 0);
 }
@@ -202,7 +216,10 @@ int ZQXGenEngine::ClearDomains() {
     if (lpCookieLedger) lpCookieLedger->Clear();
     if (lpPublicLedger) lpPublicLedger->Clear();
     ZQXOSKit::DeleteFile(ZQXString(LegacyList(sCookiesPath).c_str())); // no jar left is the previous engine's
-    for (const ZQXString& folder : {sCookiesPath * kPublicJars, sCookiesPath}) {
+    // The jars of the last public application's partition go too: its
+    // ledger was cleared with the player's.
+    for (const ZQXString& folder : {sPublicJarsPath, sCookiesPath * kPublicJars, sCookiesPath}) {
+        if (folder.Len() == 0) continue;
         ZQXFindFile* find = ZQXOSKit::FindFirst(folder * ZQX_T("*.*"), 2);
         if (!find) continue;
         do {

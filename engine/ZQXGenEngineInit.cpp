@@ -73,7 +73,7 @@ int ZQXGenEngine::InitEngine(const ZQXString& root, const ZQXString& res, const 
 void ZQXGenEngine::TurnAppContext(bool endedPublic) {
     if (!lpPlayersContext) return;
     const int speed = lpAppContext ? lpAppContext->GetUpdateSpeed() : 0;
-    if (lpAppContext && endedPublic)
+    if (lpAppContext && (endedPublic || lpAppContext->IsGuest()))
         lpAppContext->Disconnect(lpPlayersContext.get());
     else if (lpAppContext)
         lpPlayersContext->Keep(*lpAppContext);

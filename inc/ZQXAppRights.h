@@ -1,4 +1,6 @@
 #pragma once
+#include <cstdint>
+
 #include "ZQXString.h"
 
 class ZQXEngine;
@@ -49,5 +51,15 @@ bool MayCall(ZQXEngine* engine, const char* call);
 // no page of the installed game ("dod://", "res://"), which would run in its
 // scripts; one line naming the door, the URL, the page and the line when not.
 bool MayLoadInstalled(ZQXEngine* engine, const ZQXString& url, const char* door);
+
+// What a guest keeps in its own folder at most (its save folder, temp files
+// in it, and its cookie jars): 16 MiB.
+constexpr int64_t kGuestFolderBytes = int64_t{16} << 20;
+
+// Whether the running application may write bytes more into its folder:
+// always for the player's pages; for a guest while its save folder stays
+// within kGuestFolderBytes (the bytes then count). One line naming the
+// call, the page and the line the first time a guest's folder is full.
+bool MayFill(ZQXEngine* engine, int64_t bytes, const char* call);
 
 } // namespace ZQXAppRights

@@ -86,7 +86,8 @@ public:
 
     // The path a download target names: "res://" below the resource folder,
     // an absolute path as it is, anything else (no scheme) below the save
-    // folder; empty for other schemes and for ".." steps.
+    // folder; empty for other schemes and for ".." steps. A guest's: a file
+    // of its own partition (ZQXGuestPartition::Resolve).
     static ZQXString MapTarget(ZQXEngine* engine, const ZQXString& path);
 
 private:

@@ -102,8 +102,9 @@ public:
     virtual int ClearDomains() = 0;
     // Whether the running application comes from a public address: its
     // pages' jars (all but the saved log-in's) are then kept apart from the
-    // player's, on a budget of their own (set with each root page).
-    virtual void UsePublicJars(bool) {}
+    // player's, on a budget of their own, in folder (its partition's
+    // "cookies"; set with each root page).
+    virtual void UsePublicJars(bool, const ZQXString& /*folder*/) {}
     // The running application's context (ZQXAppContext): what its pages set
     // for the engine's services. Null on an engine without one.
     virtual ZQXAppContext* GetAppContext() { return nullptr; }

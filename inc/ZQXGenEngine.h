@@ -75,14 +75,16 @@ public:
     int SaveAllLiveDomain() override;
     int ClearAllLiveDomain() override;
     int ClearDomains() override;
-    void UsePublicJars(bool publicJars) override { bPublicJars = publicJars; }
+    void UsePublicJars(bool publicJars, const ZQXString& folder) override;
     ZQXAppContext* GetAppContext() override { return lpAppContext.get(); }
     void TurnAppContext(bool endedPublic) override;
     // The jar file of host in the jars in use: the cookies folder (or the
-    // public pages' folder in it) joined with the file name of host's jar
+    // public application's jars folder) joined with the file name of host's jar
     // key (ZQXCookieLedger).
     ZQXString GetDomainFilePath(const ZQXString& host) const;
-    // The folder of the jars of pages from public addresses.
+    // The folder in the cookies folder where the jars of pages from public
+    // addresses were kept before each site's partition held its own; a
+    // public application without a partition folder still keeps them there.
     static const unsigned short* const kPublicJars;
 
     int ClearCache(const ZQXString& selector) override;
@@ -148,6 +150,7 @@ protected:
     std::shared_ptr<ZQXCookieLedger> lpCookieLedger; // every jar's bytes; made with the cookies folder
     // The jars of an application from a public address, apart.
     bool bPublicJars = false;
+    ZQXString sPublicJarsPath; // their folder, empty until the first public application
     ZQXHashTable iPublicLiveDomains{16};
     std::shared_ptr<ZQXCookieLedger> lpPublicLedger;
     // The running application's settings for the services, and the player's

@@ -257,12 +257,18 @@ public:
     static constexpr int64_t kCacheLimit = int64_t{64} << 20;
     int64_t iCacheLimit = kCacheLimit;
     int64_t iCacheBytes = -1; // what the cache holds, counted at the first store
+    // A guest's cache (its partition's) has a bound of its own.
+    static constexpr int64_t kGuestCacheLimit = int64_t{16} << 20;
+    int64_t iGuestCacheLimit = kGuestCacheLimit;
+    int64_t iGuestCacheBytes = -1; // what sGuestCacheRoot holds
+    ZQXString sGuestCacheRoot;
+    // The running application's cache folder: a guest's is its partition's.
+    ZQXString CacheRoot() const;
     // The cache file at path was written: holds the cache to its bound.
     void HoldCacheToLimit(const ZQXString& path);
     // The prefix of the running application's cache files: the application
     // cache's name, behind one of its own host's for an application from a
-    // public address, whose files are kept apart (it reads, clears and
-    // overwrites none the player's pages cached).
+    // public address that is no guest yet (a guest's lie in its partition).
     ZQXString CachePrefix() const;
     // The cache file of url under the current application cache.
     void URL2Path(const ZQXString& url, ZQXString& path);

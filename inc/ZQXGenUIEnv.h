@@ -60,13 +60,6 @@ struct ZQXSimpleAni {
     void Clear();
 };
 
-// A bitmap font slot (faces 16 to 20). The name stays the first member:
-// GetCutomFont hands out the record as its name.
-struct ZQXCustomFont {
-    ZQXString sName;
-    ZQXFont* lpFont = nullptr; // one reference
-};
-
 // The UI environment of one engine: the running application's root page and
 // history, the draw list, click items and focus, timers, fonts, fade
 // effects and the download mark. Engine thread only.
@@ -123,7 +116,6 @@ public:
     std::unique_ptr<ZQXAppContext> lpOwnSettings; // an engine without applications' contexts
     int32_t iFrameCount = 0;
     ZQXFont* lpFonts[kFontSlots] = {};
-    ZQXCustomFont iCustomFonts[kCustomFonts];
     // 1 while Draw walks the list: rebuilds wait until the walk is over.
     int32_t iDrawing = 0;
     int32_t iLayoutDepth = 0; // Layout calls in progress

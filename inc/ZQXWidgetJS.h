@@ -58,6 +58,10 @@ public:
     // scheme or a plain path) when the running application may read it
     // (the file loader's ReadablePath, door names the call); else empty.
     static ZQXString ReadablePath(JSContext* cx, const ZQXString& path, const char* door);
+    // Where a copy or move may go, as a page names it: a guest's in its
+    // partition (empty, with a line, when it names none of it), else
+    // ScriptPath's.
+    static ZQXString TargetPath(JSContext* cx, const ZQXString& path, const char* door);
 
     // 0 when a script may write, delete or move what stands at path (the
     // save, cache and temp folders, no link leading out of them); else -1,

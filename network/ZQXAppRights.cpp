@@ -1,7 +1,9 @@
 #include "ZQXAppRights.h"
 
 #include <cstdio>
+#include <filesystem>
 
+#include "ZQXAppContext.h"
 #include "ZQXCallRights.h"
 #include "ZQXCookieLedger.h"
 #include "ZQXDebug.h"
@@ -19,6 +21,23 @@ ZQXPageTicket Ticket(ZQXEngine* engine) {
     ZQXPageTicket ticket;
     if (ZQXHttpHub* hub = engine ? engine->GetHttpHub() : nullptr) hub->IssuePageTicket(ticket);
     return ticket;
+}
+
+// The bytes below folder, counted to limit at most (and over a bounded
+// number of entries: a folder of more counts as full).
+int64_t FolderBytes(const ZQXString& folder, int64_t limit) {
+    namespace fs = std::filesystem;
+    const int kEntries = 65536;
+    std::error_code ec;
+    int64_t total = 0;
+    int entries = 0;
+    for (fs::recursive_directory_iterator it(ZQXToUtf8(folder), ec), end; !ec && it != end;
+         it.increment(ec)) {
+        if (++entries > kEntries) return limit + 1;
+        if (it->is_regular_file(ec)) total += static_cast<int64_t>(it->file_size(ec));
+        if (total > limit) break;
+    }
+    return total;
 }
 
 // A host as a log line shows it: a page may name megabytes.
@@ -54,8 +73,15 @@ void ZQXAppRights::TakeLogIn(ZQXEngine* engine, ZQXSystem* sys) {
     if (!sys) return;
     const ZQXString caller = PublicHost(engine);
     if (caller.Len() > 0 && sys->GetLoginOwner().ToLowerCase() != caller.ToLowerCase()) {
-        sys->GetUserId().Empty();
-        ZQXSystem::WipeText(sys->GetPassword());
+        // The player's log-in waits in the guest's context and comes back
+        // as the guest ends: a guest's log-in never replaces it.
+        ZQXAppContext* context = engine ? engine->GetAppContext() : nullptr;
+        if (context && context->IsGuest() && sys->GetLoginOwner().Len() == 0) {
+            context->HoldPlayersLogIn(*sys);
+        } else {
+            sys->GetUserId().Empty();
+            ZQXSystem::WipeText(sys->GetPassword());
+        }
     }
     sys->GetLoginOwner() = caller;
 }
@@ -84,6 +110,29 @@ bool ZQXAppRights::MayCall(ZQXEngine* engine, const char* call) {
     if (!ticket.Public()) return true;
     ZQX_DPF(1, "%s refused: page %s%s: a page from a public address may not use it", call,
             ticket.Page().c_str(), ZQXScriptPlace::Suffix("").c_str());
+    return false;
+}
+
+bool ZQXAppRights::MayFill(ZQXEngine* engine, int64_t bytes, const char* call) {
+    ZQXAppContext* context = engine ? engine->GetAppContext() : nullptr;
+    if (!context || !context->IsGuest()) return true;
+    // Its cookie jars are of its folder too (their own budget keeps them
+    // well within it).
+    if (context->GetGuestBytes() < 0)
+        context->SetGuestBytes(FolderBytes(context->GuestFolder("save"), kGuestFolderBytes) +
+                               FolderBytes(context->GuestFolder("cookies"), kGuestFolderBytes));
+    if (bytes >= 0 && bytes <= kGuestFolderBytes - context->GetGuestBytes()) {
+        context->SetGuestBytes(context->GetGuestBytes() + bytes);
+        return true;
+    }
+    if (!context->bToldFull) {
+        context->bToldFull = true;
+        const ZQXPageTicket ticket = Ticket(engine);
+        ZQX_DPF(1,
+                "%s refused: page %s%s: a page from a public address keeps at most %d MiB in its own folder",
+                call, ticket.Page().c_str(), ZQXScriptPlace::Suffix("").c_str(),
+                static_cast<int>(kGuestFolderBytes >> 20));
+    }
     return false;
 }
 

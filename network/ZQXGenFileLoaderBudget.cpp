@@ -60,36 +60,52 @@ ZQXString ZQXGenFileLoader::OwnFilePrefix() const {
     return ZQXString(ZQX_T("p")) + HexHash(ZQXCookieLedger::JarKey(ticket.JarHost()));
 }
 
+ZQXString ZQXGenFileLoader::CacheRoot() const {
+    const ZQXAppContext& settings = Settings();
+    return settings.IsGuest() ? settings.GuestFolder("cache") : sCachePath;
+}
+
 ZQXString ZQXGenFileLoader::CachePrefix() const {
-    const ZQXString own = OwnFilePrefix();
+    // A guest's cache folder is its site's own: its files need no mark.
+    const ZQXString own = Settings().IsGuest() ? ZQXString() : OwnFilePrefix();
     const ZQXString appCache = bDesktopLookUp ? ZQXString(ZQX_T("dod")) : Settings().GetAppCache();
     if (own.Len() == 0) return appCache;
     return appCache.Len() > 0 ? own + ZQX_T("_") + appCache : own;
 }
 
 void ZQXGenFileLoader::HoldCacheToLimit(const ZQXString& path) {
-    const std::string cache = ZQXToUtf8(sCachePath);
-    int64_t bytes = 0;
-    if (iCacheBytes < 0) {
-        ListCache(cache, iCacheBytes);
-    } else if (PlatformFS::RegularFileBytes(ZQXToUtf8(path), bytes)) {
-        iCacheBytes += bytes; // a replaced copy counts twice until the next count
+    // Each partition is held to its own bound, from its own files: a
+    // guest's store never gives up a file of the player's, nor the reverse.
+    const ZQXString root = CacheRoot();
+    const bool guest = Settings().IsGuest();
+    if (guest && root != sGuestCacheRoot) {
+        sGuestCacheRoot = root;
+        iGuestCacheBytes = -1;
     }
-    if (iCacheBytes <= iCacheLimit) return;
+    int64_t& held = guest ? iGuestCacheBytes : iCacheBytes;
+    const int64_t limit = guest ? iGuestCacheLimit : iCacheLimit;
+    const std::string cache = ZQXToUtf8(root);
+    int64_t bytes = 0;
+    if (held < 0) {
+        ListCache(cache, held);
+    } else if (PlatformFS::RegularFileBytes(ZQXToUtf8(path), bytes)) {
+        held += bytes; // a replaced copy counts twice until the next count
+    }
+    if (held <= limit) return;
     // Counted again (files cleared meanwhile), then the least recently
     // used go until a quarter of the bound is free: not a count each store.
-    std::vector<CacheFile> files = ListCache(cache, iCacheBytes);
+    std::vector<CacheFile> files = ListCache(cache, held);
     std::sort(files.begin(), files.end(), [](const CacheFile& a, const CacheFile& b) { return a.used < b.used; });
     const std::string kept = ZQXToUtf8(path);
     int dropped = 0;
     for (const CacheFile& f : files) {
-        if (iCacheBytes <= iCacheLimit / 4 * 3) break;
+        if (held <= limit / 4 * 3) break;
         if (f.path == kept) continue;
         if (PlatformFS::RemoveAll(f.path) != 0) continue;
-        iCacheBytes -= f.bytes;
+        held -= f.bytes;
         ++dropped;
     }
     if (dropped > 0)
-        ZQX_DPF(1, "Download cache held to %d KiB: %d files given up, the least recently used first",
-                static_cast<int>(iCacheLimit >> 10), dropped);
+        ZQX_DPF(1, "%s cache held to %d KiB: %d files given up, the least recently used first",
+                guest ? "A public page's download" : "Download", static_cast<int>(limit >> 10), dropped);
 }

@@ -94,7 +94,7 @@ void ZQXGenFileLoader::URL2Path(const ZQXString& url, ZQXString& path) {
     const ZQXString name = URL2Name(url);
     // The sub-folder comes from the name without the application prefix, so
     // a file keeps its sub-folder in every application cache.
-    const ZQXString folder = SubFolder(sCachePath, static_cast<int>(name.HashCode() & 31));
+    const ZQXString folder = SubFolder(CacheRoot(), static_cast<int>(name.HashCode() & 31));
     const ZQXString prefix = CachePrefix();
     path = prefix.Len() > 0 ? folder * (prefix + ZQX_T("_") + name) : folder * name;
 }
@@ -154,13 +154,13 @@ int ZQXGenFileLoader::ClearSystemCache(const ZQXString& pattern) {
     }
     if (stars > 0) {
         for (int i = 0; i < kSubFolders; ++i)
-            DeleteEntries(SubFolder(sCachePath, i), name);
+            DeleteEntries(SubFolder(CacheRoot(), i), name);
         return 0;
     }
     // A plain name goes from every sub-folder, each file a failing page
     // loaded: the paths are put together in one UTF-8 buffer, the folder
     // part converted once, instead of a joined path text per sub-folder.
-    std::string path = ZQXUtf8Path(SubFolder(sCachePath, 0));
+    std::string path = ZQXUtf8Path(SubFolder(CacheRoot(), 0));
     if (name8.empty() || path.empty()) return 0;
     const size_t digits = path.size() - 2; // the sub-folder's two digits end it
     for (int i = 0; i < kSubFolders; ++i) {
@@ -180,7 +180,7 @@ int ZQXGenFileLoader::ClearAppCache(const ZQXString& pattern) {
 
 int ZQXGenFileLoader::ShrinkSystemCache(int days) {
     for (int i = 0; i < kSubFolders; ++i)
-        ShrinkCache(SubFolder(sCachePath, i), days);
+        ShrinkCache(SubFolder(CacheRoot(), i), days);
     return 0;
 }
 

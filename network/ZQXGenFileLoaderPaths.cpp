@@ -1,5 +1,9 @@
 #include "ZQXDebug.h"
 #include "ZQXGenFileLoader.h"
+#include "ZQXGuestPartition.h"
+#include "ZQXHttpHub.h"
+#include "ZQXPageReach.h"
+#include "ZQXScriptPlace.h"
 
 namespace {
 
@@ -106,6 +110,19 @@ void ZQXGenFileLoader::AllowChosenFile(const ZQXString& path) {
 
 ZQXString ZQXGenFileLoader::ReadablePath(const ZQXString& target, const char* door) {
     const ZQXString safe = ZQXHttpUtils::LogSafeURL(target);
+    // A guest's names resolve in its own partition, never elsewhere: the
+    // bundle's and the player's folders are not mapped for it.
+    if (const ZQXAppContext& guest = Settings(); guest.IsGuest()) {
+        const char* why = nullptr;
+        const ZQXString path = ZQXGuestPartition::Resolve(guest, target, &why);
+        if (path.Len() == 0 && TellsServedRefusal(why)) {
+            ZQXPageTicket ticket;
+            if (lpHttpHub) lpHttpHub->IssuePageTicket(ticket);
+            ZQX_DPF(1, "%s refused: %S from page %s%s: %s", door, safe.Left(256), ticket.Page().c_str(),
+                    ZQXScriptPlace::Suffix("").c_str(), why);
+        }
+        return path;
+    }
     const bool named = target.StartWith(ZQX_T("file://")) || target.IndexOf(ZQX_T("://")) < 0;
     if (named && !iLocalFiles) {
         if (TellsServedRefusal("remote"))

@@ -1,3 +1,4 @@
+#include "ZQXAppRights.h"
 #include "ZQXCacheFile.h"
 #include "ZQXDebug.h"
 #include "ZQXGenFileLoader.h"
@@ -19,7 +20,14 @@ void ZQXGenFileLoader::Fail(ZQXGenFileStubItem* item, const char* why, int logge
 
 void ZQXGenFileLoader::WriteSaveCopy(const ZQXString& path, const ZQXMemStream* body) {
     if (path.Len() == 0) return;
-    if (iSaveGuard.WriteFile(path, body->iData.lpBuf, body->iData.iBufSize) != 0)
+    // A guest's targets lie in its partition, which alone it writes.
+    ZQXFolderGuard guest;
+    if (Settings().IsGuest()) guest.AddFolder(Settings().GetGuestFolder());
+    const ZQXFolderGuard& guard = Settings().IsGuest() ? guest : iSaveGuard;
+    if (!ZQXAppRights::MayFill(lpHttpHub ? lpHttpHub->GetEngine() : nullptr, body->iData.iBufSize,
+                               "download"))
+        return;
+    if (guard.WriteFile(path, body->iData.lpBuf, body->iData.iBufSize) != 0)
         ZQX_DPF(1, "Can't save file: %S (outside the save, cache and temp folders, through a link, or not writable)",
                 path);
 }
@@ -93,7 +101,10 @@ void ZQXGenFileLoader::StoreDownload(ZQXGenFileStubItem* item, ZQXHttpHubStub* s
         WriteSaveCopy(savePath, body);
         header.iLastUse = header.iFetched = ZQXDate::NowTime();
         // A file that cannot be written is not reported: the listener has its bytes.
-        if (ZQXCacheFile::Write(iCacheGuard, cacheFile, header, body->iData.lpBuf) == 0)
+        ZQXFolderGuard guest;
+        if (Settings().IsGuest()) guest.AddFolder(CacheRoot());
+        if (ZQXCacheFile::Write(Settings().IsGuest() ? guest : iCacheGuard, cacheFile, header,
+                                body->iData.lpBuf) == 0)
             HoldCacheToLimit(cacheFile);
     }
     body->Close();

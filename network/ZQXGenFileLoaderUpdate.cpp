@@ -32,7 +32,17 @@ int ZQXGenFileLoader::ServeWaiting(ZQXGenFileStubItem* item) {
     const uint32_t use = item->iUse;
     const ZQXString& url = item->sURL;
     const char* why = nullptr;
-    if (url.StartWith(ZQX_T("file://"))) {
+    // The installed game's folders are not mapped for a guest: its
+    // "res://", "dod://" and "uwp://" resources are nothing.
+    static const char kGuestLocal[] =
+        "names nothing for a page from a public address: the installed game's files are not its own";
+    const bool bundled = url.StartWith(ZQX_T("res://")) || url.StartWith(ZQX_T("uwp://")) ||
+                         (url.StartWith(ZQX_T("dod://")) && sDodPath.Len() == 0);
+    if (bundled && Settings().IsGuest()) {
+        if (TellsRefusal(item, kGuestLocal))
+            ZQX_DPF(1, "Local file refused: %S %s (load)", safeURL(), kGuestLocal);
+        Fail(item, kGuestLocal, kLogged);
+    } else if (url.StartWith(ZQX_T("file://"))) {
         // A refusal ReadablePath logs counts for the item's call.
         lpServing = item;
         const ZQXString path = ReadablePath(url, "load");

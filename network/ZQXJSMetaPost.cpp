@@ -1,6 +1,7 @@
 #include <js/Class.h>
 #include <js/Object.h>
 
+#include "ZQXCallDoor.h"
 #include "ZQXDebug.h"
 #include "ZQXJSBinding.h"
 #include "ZQXJSConvert.h"
@@ -62,10 +63,13 @@ ZQXJS_METHOD(ZQXMetaPost, cancel) {
     self->Cancel();
 }
 
+constexpr char kSetFile[] = "MetaPost.setFile";
+constexpr char kPost[] = "MetaPost.post";
+
 const JSFunctionSpec kMetaPostMethods[] = {ZQXJS_FN("setRequestHeader", setRequestHeader),
                                            ZQXJS_FN("setParameter", setParameter),
-                                           ZQXJS_FN("setFile", setFile),
-                                           ZQXJS_FN("post", post),
+                                           ZQXJS_FN_DOOR("setFile", kSetFile, setFile, 0),
+                                           ZQXJS_FN_DOOR("post", kPost, post, 0),
                                            ZQXJS_FN("cancel", cancel),
                                            JS_FS_END};
 

@@ -2,6 +2,7 @@
 #include <js/Conversions.h>
 #include <js/Object.h>
 
+#include "ZQXCallDoor.h"
 #include "ZQXJSBinding.h"
 #include "ZQXJSConvert.h"
 #include "ZQXJSOwnedClass.h"
@@ -51,8 +52,10 @@ ZQXJS_METHOD(ZQXXMLHttpRequest, responseText) {
     self->ReadResponseText(cx, args);
 }
 
+constexpr char kOpen[] = "XMLHttpRequest.open";
+
 const JSFunctionSpec kXMLHttpRequestMethods[] = {
-    ZQXJS_FN("open", open),
+    ZQXJS_FN_DOOR("open", kOpen, open, 0),
     ZQXJS_FN("setRequestHeader", xmlHttpRequestSetRequestHeader),
     ZQXJS_FN("send", send),
     ZQXJS_FN("abort", abort),

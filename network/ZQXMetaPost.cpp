@@ -70,10 +70,17 @@ int ZQXMetaPost::SetFile(const ZQXString& name, const ZQXString& path) {
     part.sName = name;
     part.sValue = path.StartWith(ZQXString("file://")) ? path.Mid(7, 0x40000000) : path;
     part.iFile = 1;
-    // Only a file the page may read goes out; a refused one is sent empty
-    // under its name.
+    // Only a file the page may read goes out, the one the check resolved
+    // (a guest's names are files of its own folder); a refused one is sent
+    // empty under its name.
     ZQXFileLoader* loader = lpEngine ? lpEngine->GetFileLoader() : nullptr;
-    if (path.Len() > 0 && (!loader || loader->ReadablePath(path, "MetaPost.setFile").Len() == 0)) part.iFile = 2;
+    if (path.Len() > 0) {
+        const ZQXString readable = loader ? loader->ReadablePath(path, "MetaPost.setFile") : ZQXString();
+        if (readable.Len() > 0)
+            part.sValue = readable;
+        else
+            part.iFile = 2;
+    }
     iParts.AddItem(part);
     return 0;
 }

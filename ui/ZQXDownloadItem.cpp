@@ -9,6 +9,7 @@
 #include "ZQXFileLoader.h"
 #include "ZQXFolderGuard.h"
 #include "ZQXGenUIEnv.h"
+#include "ZQXGuestPartition.h"
 #include "ZQXHttpHubStub.h"
 #include "ZQXNesting.h"
 #include "ZQXRef.h"
@@ -112,6 +113,9 @@ int ZQXDownloadItem::IsUserService(const ZQXString& url) const {
 
 ZQXString ZQXDownloadItem::MapTarget(ZQXEngine* engine, const ZQXString& path) {
     if (!engine || !path.Len() || HasParentSegment(path)) return ZQXString();
+    // A guest's targets are files of its own partition, whatever it names.
+    if (const ZQXAppContext* guest = ZQXGuestPartition::Guest(engine))
+        return ZQXGuestPartition::Resolve(*guest, path, nullptr);
     if (path.StartWith(ZQX_T("res://"))) return engine->GetResPath() * path.Mid(6, 0x40000000);
     if (path.StartWith(ZQX_T("/"))) return path;
     if (path.IndexOf(ZQX_T("://")) >= 0) return ZQXString();

@@ -1,6 +1,7 @@
 #include "ZQXGenUIEnv.h"
 #include "ZQXUI3DHook.h"
 
+#include "ZQXAppContext.h"
 #include "ZQXDebug.h"
 #include "ZQXEngine.h"
 #include "ZQXFont.h"
@@ -32,11 +33,8 @@ ZQXGenUIEnv::~ZQXGenUIEnv() {
         iFadeImages[i].Clear();
     iFadeImages.Free();
     iDownloadAni.Clear();
-    for (ZQXCustomFont& f : iCustomFonts)
-        if (f.lpFont) {
-            f.lpFont->Release();
-            f.lpFont = nullptr;
-        }
+    // The application's fonts go before the screen's fonts they draw with.
+    if (ZQXAppContext* context = lpEngine->GetAppContext()) context->ReleaseFonts();
     ReleaseFonts();
     if (lpHoldItem) lpHoldItem->Release();
     lpHoldItem = nullptr;

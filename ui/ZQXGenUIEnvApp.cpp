@@ -2,6 +2,7 @@
 #include <js/PropertyAndElement.h>
 
 #include "ZQXApp.h"
+#include "ZQXAppContext.h"
 #include "ZQXEngine.h"
 #include "ZQXFileLoader.h"
 #include "ZQXFont.h"
@@ -107,13 +108,17 @@ int ZQXGenUIEnv::DefineGlobals(JSContext* cx, JS::HandleObject global) {
 }
 
 // A log-in a public page put in memory is its own (the saved one it never
-// reaches): the next application finds none.
+// reaches): the next application finds none of it, and the player's the
+// guest's context held comes back.
 void ZQXGenUIEnv::ForgetPublicLogIn() {
     ZQXSystem* sys = lpEngine->GetSystem();
-    if (!sys || sys->GetLoginOwner().Len() == 0) return;
-    sys->GetUserId().Empty();
-    ZQXSystem::WipeText(sys->GetPassword());
-    sys->GetLoginOwner().Empty();
+    if (!sys) return;
+    if (sys->GetLoginOwner().Len() > 0) {
+        sys->GetUserId().Empty();
+        ZQXSystem::WipeText(sys->GetPassword());
+        sys->GetLoginOwner().Empty();
+    }
+    if (ZQXAppContext* context = lpEngine->GetAppContext()) context->GiveBackPlayersLogIn(*sys);
 }
 
 int ZQXGenUIEnv::LoadApp(const ZQXString& url, int loadArg1, int loadArg2, int orientation) {
@@ -124,8 +129,9 @@ int ZQXGenUIEnv::LoadApp(const ZQXString& url, int loadArg1, int loadArg2, int o
     // Between two applications: the next one's context is made from the
     // player's settings (the ended one's kept as the player's unless it
     // came from a public address).
-    lpEngine->TurnAppContext(ending.Public());
+    // The log-in first: the ending guest's context holds the player's.
     if (ending.Public()) ForgetPublicLogIn();
+    lpEngine->TurnAppContext(ending.Public());
     if (ZQXApp* app = lpEngine->GetApp()) app->SetOrientationMode(orientation);
     lpEngine->InitJSEngine(0x400000);
     // The whole load (scripts, descriptions, callbacks) is one watched run;

@@ -1,3 +1,4 @@
+#include "ZQXAppContext.h"
 #include "ZQXEngine.h"
 #include "ZQXGenUIEnv.h"
 #include "ZQXCsmFont.h"
@@ -5,7 +6,11 @@
 // System fonts are cached in 72 slots: 4 style variants x 3 face groups x 6
 // size buckets. The first size asked for in a bucket is the one made.
 ZQXFont* ZQXGenUIEnv::GetFont(unsigned long face, unsigned long style, int size) {
-    if (face >= 16 && face <= 20) return iCustomFonts[face - 16].lpFont;
+    if (face >= 16 && face <= 20) {
+        ZQXAppContext* context = lpEngine->GetAppContext();
+        ZQXAppContext::CustomFont* f = context ? context->Font(static_cast<int>(face) - 16) : nullptr;
+        return f ? static_cast<ZQXFont*>(f->lpFont) : nullptr;
+    }
     if (face > 20) return nullptr;
     const int group = face == 2 ? 1 : face == 4 ? 2 : 0;
     const int variant = ((style & 2) ? 1 : 0) + ((style & 1) ? 2 : 0);
@@ -51,24 +56,31 @@ static bool SafeFontName(const ZQXString& name) {
 
 int ZQXGenUIEnv::LoadCutomFont(int slot, const ZQXString& name, int firstChar, unsigned long face,
                                unsigned long style, int size) {
-    if (slot < 0 || slot >= kCustomFonts || !SafeFontName(name)) return -1;
-    ZQXCustomFont& f = iCustomFonts[slot];
-    if (f.lpFont) {
-        f.lpFont->Release();
-        f.lpFont = nullptr;
+    // The fonts are the application's (its context's): a guest's start
+    // empty, come from its own partition's fonts folder and end with it.
+    ZQXAppContext* context = lpEngine->GetAppContext();
+    if (!context || slot < 0 || slot >= kCustomFonts || !SafeFontName(name)) return -1;
+    ZQXString path;
+    if (context->IsGuest()) {
+        path = context->GuestFolder("fonts");
+        if (path.Len() == 0) return -1;
+        path *= name + ZQX_T(".png");
+    } else {
+        path = lpEngine->GetResPath();
+        path += ZQX_T("fonts");
+        path += name;
+        path += ZQX_T(".png");
     }
-    f.sName = name;
-    ZQXString path = lpEngine->GetResPath();
-    path += ZQX_T("fonts");
-    path += name;
-    path += ZQX_T(".png");
+    context->SetFont(slot, ZQXString(), nullptr);
     ZQXCsmFont* font = ZQXCsmFont::Create(GetFont(face, style, size));
     font->LoadFont(path, firstChar);
-    f.lpFont = font;
+    context->SetFont(slot, name, font);
     return 0;
 }
 
 ZQXString* ZQXGenUIEnv::GetCutomFont(int slot) {
-    if (slot < 0 || slot >= kCustomFonts || !iCustomFonts[slot].lpFont) return nullptr;
-    return &iCustomFonts[slot].sName;
+    ZQXAppContext* context = lpEngine->GetAppContext();
+    ZQXAppContext::CustomFont* f = context ? context->Font(slot) : nullptr;
+    if (!f || !f->lpFont) return nullptr;
+    return &f->sName;
 }

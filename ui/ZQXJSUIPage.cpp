@@ -2,6 +2,7 @@
 #include <js/Conversions.h>
 
 #include "ZQXAppRights.h"
+#include "ZQXCallDoor.h"
 #include "ZQXCookieLedger.h"
 #include "ZQXDate.h"
 #include "ZQXDebug.h"
@@ -89,9 +90,10 @@ ZQXJS_METHOD(Page, postURL) {
 
 // Another host's jar. Reading makes none: each jar made would be saved as a
 // file, one for every host a page asked about. An application from a
-// public address reaches its own host's jar only.
+// public address reaches its own host's jar only: the rights table's door
+// (ZQXCallDoor) stops the call before it names another.
 ZQXDomain* HostDomain(Page* page, const ZQXString& host, bool create, const char* call) {
-    if (host == kSecurity || !ZQXAppRights::MayUseJar(EngineOf(page), host, call)) return nullptr;
+    if (host == kSecurity) return nullptr;
     if (create && host.Len() > ZQXCookieLimits::kMaxHostLength) {
         ZQX_DPF(1, "Cookie refused: %s: a host name of %d characters, more than 255%s", call, host.Len(),
                 ZQXScriptPlace::Suffix("").c_str());
@@ -271,11 +273,14 @@ ZQXJS_METHOD(Page, getFocusedItem) {
     ZQXJSUIItem::PutItem(args, self->lpEnv->GetFocusItem());
 }
 
+constexpr char kGetCookie[] = "ZQXUIPage.getCookie";
+constexpr char kSetCookie[] = "ZQXUIPage.setCookie";
+
 const JSFunctionSpec kPageFS[] = {
     ZQXJS_FN("openURL", openURL),
     ZQXJS_FN("postURL", postURL),
-    ZQXJS_FN("getCookie", getCookie),
-    ZQXJS_FN("setCookie", setCookie),
+    ZQXJS_FN_DOOR("getCookie", kGetCookie, getCookie, 0),
+    ZQXJS_FN_DOOR("setCookie", kSetCookie, setCookie, 0),
     ZQXJS_FN("getURL", getURL),
     ZQXJS_FN("getDomain", getDomain),
     ZQXJS_FN("getHost", getHost),

@@ -5,6 +5,7 @@
 #include "ZQXApp.h"
 #include "ZQXAppContext.h"
 #include "ZQXAppRights.h"
+#include "ZQXGuestPartition.h"
 #include "ZQXDebug.h"
 #include "ZQXDomain.h"
 #include "ZQXEngine.h"
@@ -111,11 +112,14 @@ int ZQXUIPage::LoadPage(const ZQXString& url, int flags, int version, const void
         ZQXFileLoader* loader = engine->GetFileLoader();
         if (loader) loader->SetApplicationURL(sURL);
         if (ZQXHttpHub* hub = engine->GetHttpHub()) hub->SetPageURL(sURL, loader && loader->IsRemoteApplication());
-        engine->UsePublicJars(ZQXAppRights::PublicHost(engine).Len() > 0);
-        // A public application's first page: its context holds none of the
-        // player's settings (the player's remote calls are not its own).
-        ZQXAppContext* context = engine->GetAppContext();
-        if (context && iLoadSerial == 0 && ZQXAppRights::PublicHost(engine).Len() > 0) context->KeepNothing();
+        const bool isPublic = ZQXAppRights::PublicHost(engine).Len() > 0;
+        // A public application's first page: its context is a guest's, in a
+        // partition of its own, with none of the player's settings (the
+        // player's remote calls, files and fonts are not its own).
+        if (engine->GetAppContext() && iLoadSerial == 0 && isPublic) ZQXGuestPartition::Enter(engine);
+        // Its cookie jars are its partition's too.
+        const ZQXAppContext* guest = ZQXGuestPartition::Guest(engine);
+        engine->UsePublicJars(isPublic, guest ? guest->GuestFolder("cookies") : ZQXString());
     }
     if (lpDomain) {
         engine->SaveDomain(lpDomain);
@@ -347,6 +351,14 @@ void ZQXUIPage::ParseInclude() {
         ++iIncludeCount;
         url = GenURL(url);
         if (!ZQXAppRights::MayLoadInstalled(lpEnv->GetEngine(), url, "include")) continue;
+        // An include runs in the page's scripts: a game of this machine is
+        // told when a script from the internet joins them, as for a page item.
+        if (ZQXAppRights::PublicHost(lpEnv->GetEngine()).Len() == 0 && ZQXPageReach::LooksPublic(url))
+            ZQX_DPF(
+                1,
+                "include: %S, a script of a public address, is included by page %S: it runs with this game's "
+                "rights and scripts",
+                ZQXHttpUtils::LogSafeURL(url).Left(256), ZQXHttpUtils::LogSafeURL(sURL).Left(256));
         iLoadedFiles.AddItem(url);
         ZQXFileLoader* loader = lpEnv->GetEngine()->GetFileLoader();
         ZQXFileLoaderStub* stub = loader ? loader->LoadFile(url, quotedOne ? 0 : 4, 0, 300, this) : nullptr;

@@ -6,10 +6,14 @@
 #include <filesystem>
 #include <string>
 
+#include "ZQXAppContext.h"
+#include "ZQXAppRights.h"
+#include "ZQXCallDoor.h"
 #include "ZQXDebug.h"
 #include "ZQXEngine.h"
 #include "ZQXFileLoader.h"
 #include "ZQXFolderGuard.h"
+#include "ZQXGuestPartition.h"
 #include "ZQXJSBinding.h"
 #include "ZQXJSConvert.h"
 #include "ZQXJSOwned.h"
@@ -35,11 +39,15 @@ bool getPositionInfo(JSContext* cx, unsigned argc, JS::Value* vp);
 
 // WidgetUtil's functions in their order: the file functions, the file
 // object's methods (kFileFS), the position.
-const JSFunctionSpec kFilesFS[] = {ZQXJS_FN_ATTRS("getFile", getFile, kAttrs),
-                                   ZQXJS_FN_ATTRS("findFiles", findFiles, kAttrs),
-                                   ZQXJS_FN_ATTRS("deleteFile", deleteFile, kAttrs),
-                                   ZQXJS_FN_ATTRS("copyFile", copyFile, kAttrs),
-                                   ZQXJS_FN_ATTRS("moveFile", moveFile, kAttrs),
+// The rows that name files run behind the rights table's door.
+constexpr char kGetFile[] = "WidgetUtil.getFile", kFindFiles[] = "WidgetUtil.findFiles",
+               kDeleteFile[] = "WidgetUtil.deleteFile", kCopyFile[] = "WidgetUtil.copyFile",
+               kMoveFile[] = "WidgetUtil.moveFile";
+const JSFunctionSpec kFilesFS[] = {ZQXJS_FN_DOOR("getFile", kGetFile, getFile, kAttrs),
+                                   ZQXJS_FN_DOOR("findFiles", kFindFiles, findFiles, kAttrs),
+                                   ZQXJS_FN_DOOR("deleteFile", kDeleteFile, deleteFile, kAttrs),
+                                   ZQXJS_FN_DOOR("copyFile", kCopyFile, copyFile, kAttrs),
+                                   ZQXJS_FN_DOOR("moveFile", kMoveFile, moveFile, kAttrs),
                                    JS_FS_END};
 const JSFunctionSpec kPositionFS[] = {ZQXJS_FN_ATTRS("getPositionInfo", getPositionInfo, kAttrs), JS_FS_END};
 
@@ -91,7 +99,14 @@ int64_t CopyableBytes(const ZQXString& path, int64_t max) {
 ZQXString ZQXWidgetJS::ScriptPath(JSContext* cx, const ZQXString& path) {
     if (path.Len() == 0 || path.StartWith(ZQX_T("/")) || path.IndexOf(ZQX_T("://")) >= 0) return path;
     ZQXEngine* engine = zqxJSEngine(cx);
+    // A guest's plain names are resolved in its partition, by the loader.
+    if (ZQXGuestPartition::Guest(engine)) return path;
     return engine ? engine->GetSavePath() * path : path;
+}
+
+ZQXString ZQXWidgetJS::TargetPath(JSContext* cx, const ZQXString& path, const char* door) {
+    if (ZQXGuestPartition::Guest(zqxJSEngine(cx))) return ReadablePath(cx, path, door);
+    return ScriptPath(cx, path);
 }
 
 // URLs of the local schemes map as the file loader maps them; a plain path
@@ -169,6 +184,8 @@ bool findFiles(JSContext* cx, unsigned argc, JS::Value* vp) {
     JS::RootedObject found(cx, JS::NewArrayObject(cx, 0));
     if (!found) return zqxJSReportPending(cx), true;
     const ZQXString folder = pattern.GetFilePath();
+    // A guest sees its files as named in its own folder, no path of the machine.
+    const ZQXAppContext* guest = ZQXGuestPartition::Guest(zqxJSEngine(cx));
     uint32_t count = 0;
     if (ZQXFindFile* find = pattern.Len() ? ZQXOSKit::FindFirst(pattern, 0) : nullptr) {
         int number = 0;
@@ -176,7 +193,9 @@ bool findFiles(JSContext* cx, unsigned argc, JS::Value* vp) {
             ZQXString name = find->Name();
             if (name == ZQX_T(".") || name == ZQX_T("..")) continue;
             if (number >= first) {
-                JS::RootedObject entry(cx, ZQXWidgetJS::NewFile(cx, name, folder * name));
+                const ZQXString path =
+                    guest ? ZQXGuestPartition::Shown(*guest, folder * name) : folder * name;
+                JS::RootedObject entry(cx, ZQXWidgetJS::NewFile(cx, name, path));
                 if (!entry || !JS_DefineElement(cx, found, count++, entry, JSPROP_ENUMERATE)) {
                     zqxJSReportPending(cx);
                     break;
@@ -195,11 +214,11 @@ bool findFiles(JSContext* cx, unsigned argc, JS::Value* vp) {
 bool deleteFile(JSContext* cx, unsigned argc, JS::Value* vp) {
     JS::CallArgs args = zqxJSArgs(argc, vp);
     if (args.length() < 1) return true;
-    ZQXString path = ZQXWidgetJS::ScriptPath(cx, zqxJSArgText(cx, args, 0));
     // A page that may not reach a file (one served over the web) may not
-    // delete it either.
-    if (ZQXWidgetJS::ReadablePath(cx, path, "WidgetUtil.deleteFile").Len() > 0 &&
-        ZQXWidgetJS::Writable(cx, path, "WidgetUtil.deleteFile") == 0)
+    // delete it either; what it names is the file it reaches.
+    const ZQXString path = ZQXWidgetJS::ReadablePath(
+        cx, ZQXWidgetJS::ScriptPath(cx, zqxJSArgText(cx, args, 0)), "WidgetUtil.deleteFile");
+    if (path.Len() > 0 && ZQXWidgetJS::Writable(cx, path, "WidgetUtil.deleteFile") == 0)
         ZQXOSKit::DeleteFile(path);
     return true;
 }
@@ -207,19 +226,21 @@ bool deleteFile(JSContext* cx, unsigned argc, JS::Value* vp) {
 bool copyFile(JSContext* cx, unsigned argc, JS::Value* vp) {
     JS::CallArgs args = zqxJSArgs(argc, vp);
     if (args.length() < 2) return true;
-    ZQXString from = ZQXWidgetJS::ScriptPath(cx, zqxJSArgText(cx, args, 0));
-    ZQXString to = ZQXWidgetJS::ScriptPath(cx, zqxJSArgText(cx, args, 1));
     // The source is confined like the target: a page must not copy files of
     // the machine into folders it can read and send.
-    if (ZQXWidgetJS::ReadablePath(cx, from, "WidgetUtil.copyFile").Len() == 0 ||
-        ZQXWidgetJS::Writable(cx, from, "WidgetUtil.copyFile") != 0 ||
+    const ZQXString from = ZQXWidgetJS::ReadablePath(
+        cx, ZQXWidgetJS::ScriptPath(cx, zqxJSArgText(cx, args, 0)), "WidgetUtil.copyFile");
+    const ZQXString to = ZQXWidgetJS::TargetPath(cx, zqxJSArgText(cx, args, 1), "WidgetUtil.copyFile");
+    if (from.Len() == 0 || to.Len() == 0 || ZQXWidgetJS::Writable(cx, from, "WidgetUtil.copyFile") != 0 ||
         ZQXWidgetJS::Writable(cx, to, "WidgetUtil.copyFile") != 0)
         return true;
-    if (CopyableBytes(from, ZQXWidgetJS::kMaxCopyBytes) < 0) {
+    const int64_t bytes = CopyableBytes(from, ZQXWidgetJS::kMaxCopyBytes);
+    if (bytes < 0) {
         ZQX_DPF(6, "WidgetUtil: %S holds a link or more than %d bytes: not copied", from,
                 static_cast<int>(ZQXWidgetJS::kMaxCopyBytes));
         return true;
     }
+    if (!ZQXAppRights::MayFill(zqxJSEngine(cx), bytes, "WidgetUtil.copyFile")) return true;
     ZQXOSKit::CopyFile(from, to, 1);
     return true;
 }
@@ -227,10 +248,10 @@ bool copyFile(JSContext* cx, unsigned argc, JS::Value* vp) {
 bool moveFile(JSContext* cx, unsigned argc, JS::Value* vp) {
     JS::CallArgs args = zqxJSArgs(argc, vp);
     if (args.length() < 2) return true;
-    ZQXString from = ZQXWidgetJS::ScriptPath(cx, zqxJSArgText(cx, args, 0));
-    ZQXString to = ZQXWidgetJS::ScriptPath(cx, zqxJSArgText(cx, args, 1));
-    if (ZQXWidgetJS::ReadablePath(cx, from, "WidgetUtil.moveFile").Len() > 0 &&
-        ZQXWidgetJS::Writable(cx, from, "WidgetUtil.moveFile") == 0 &&
+    const ZQXString from = ZQXWidgetJS::ReadablePath(
+        cx, ZQXWidgetJS::ScriptPath(cx, zqxJSArgText(cx, args, 0)), "WidgetUtil.moveFile");
+    const ZQXString to = ZQXWidgetJS::TargetPath(cx, zqxJSArgText(cx, args, 1), "WidgetUtil.moveFile");
+    if (from.Len() > 0 && to.Len() > 0 && ZQXWidgetJS::Writable(cx, from, "WidgetUtil.moveFile") == 0 &&
         ZQXWidgetJS::Writable(cx, to, "WidgetUtil.moveFile") == 0)
         ZQXOSKit::MoveFile(from, to);
     return true;

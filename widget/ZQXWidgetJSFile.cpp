@@ -5,6 +5,8 @@
 
 #include <js/Object.h>
 
+#include "ZQXAppRights.h"
+#include "ZQXCallDoor.h"
 #include "ZQXDebug.h"
 #include "ZQXEngine.h"
 #include "ZQXFolderGuard.h"
@@ -69,7 +71,11 @@ int WriteText(JSContext* cx, ZQXStream* stream, JS::HandleValue v, bool newLine)
         bytes.push_back('\r');
         bytes.push_back('\n');
     }
-    if (!bytes.empty()) stream->Write(bytes.data(), 1, static_cast<int>(bytes.size()));
+    // A guest's writes count against its folder's quota.
+    if (bytes.empty() || !ZQXAppRights::MayFill(zqxJSEngine(cx), static_cast<int64_t>(bytes.size()),
+                                                newLine ? "WidgetUtil.writeLine" : "WidgetUtil.writeFile"))
+        return -1;
+    stream->Write(bytes.data(), 1, static_cast<int>(bytes.size()));
     return 0;
 }
 
@@ -161,7 +167,9 @@ ZQXJS_METHOD(ZQXWidgetFile, closeFile) { self->Close(); }
 
 } // namespace
 
-const JSFunctionSpec ZQXWidgetJS::kFileFS[] = {ZQXJS_FN_ATTRS("openFile", openFile, kAttrs),
+constexpr char kOpenFile[] = "WidgetUtil.openFile";
+
+const JSFunctionSpec ZQXWidgetJS::kFileFS[] = {ZQXJS_FN_DOOR("openFile", kOpenFile, openFile, kAttrs),
                                                ZQXJS_FN_ATTRS("readFile", readFile, kAttrs),
                                                ZQXJS_FN_ATTRS("readLine", readLine, kAttrs),
                                                ZQXJS_FN_ATTRS("writeFile", writeFile, kAttrs),

@@ -3,9 +3,11 @@
 #include <js/Array.h>
 
 #include "ZQXApp.h"
+#include "ZQXAppContext.h"
 #include "ZQXDate.h"
 #include "ZQXEngine.h"
 #include "ZQXFileLoader.h"
+#include "ZQXGuestPartition.h"
 #include "ZQXJSBinding.h"
 #include "ZQXJSConvert.h"
 #include "ZQXJSDialog.h"
@@ -46,6 +48,12 @@ JSObject* ZQXJSDialog::FileResult(JSContext* cx, const ZQXString& path, int with
         if (ZQXFileLoader* loader = engine->GetFileLoader()) loader->AllowChosenFile(path);
     ZQXString url;
     url.Format(ZQX_T("file://%s"), *path);
+    // A guest names its files from the top of its own folder, never by a
+    // path of the machine.
+    if (const ZQXAppContext* guest = ZQXGuestPartition::Guest(zqxJSEngine(cx))) {
+        const ZQXString shown = ZQXGuestPartition::Shown(*guest, path);
+        url = shown.Len() > 0 ? ZQXString(ZQX_T("file:///")) + shown : ZQXString();
+    }
     JS::RootedObject obj(cx, JS_NewPlainObject(cx));
     JS::RootedString value(cx, obj ? zqxJSNewString(cx, url) : nullptr);
     if (!value || !JS_DefineProperty(cx, obj, "value", value, kResultAttrs)) return nullptr;

@@ -1,6 +1,7 @@
 #include "ZQXJSSystem.h"
 
 #include "ZQXAppRights.h"
+#include "ZQXCallDoor.h"
 #include "ZQXDate.h"
 #include "ZQXDebug.h"
 #include "ZQXDomain.h"
@@ -23,6 +24,8 @@ ZQXJS_BOUND_SINGLETON(AdSystem, ZQXJSSystem::kAdSystemClass);
 
 namespace {
 
+constexpr char kClearCookies[] = "System.clearCookies";
+
 // Saved credentials stay 30 days.
 const int64_t kSavedLifeMs = 2592000000LL;
 
@@ -43,7 +46,7 @@ const JSFunctionSpec kUserAndSettingsFS[] = {
     ZQXJS_FN("enumAccessPoints", ZQXJSSystem::enumAccessPoints),
     ZQXJS_FN("setProxy", ZQXJSSystem::setProxy),
     ZQXJS_FN("setAccessPoint", ZQXJSSystem::setAccessPoint),
-    ZQXJS_FN("clearCookies", ZQXJSSystem::clearCookies),
+    ZQXJS_FN_DOOR("clearCookies", kClearCookies, ZQXJSSystem::clearCookies, 0),
     ZQXJS_FN("clearCache", ZQXJSSystem::clearCache),
     ZQXJS_FN("optimizeCache", ZQXJSSystem::optimizeCache),
     ZQXJS_FN("setAppCache", ZQXJSSystem::setAppCache),
@@ -52,13 +55,15 @@ const JSFunctionSpec kUserAndSettingsFS[] = {
     ZQXJS_FN("optimizeAppCache", ZQXJSSystem::optimizeAppCache),
     JS_FS_END};
 
+constexpr char kDownload[] = "System.download";
+
 const JSFunctionSpec kUIAndPlatformFS[] = {
     ZQXJS_FN("snapShotItem", ZQXJSSystem::snapShotItem),
     ZQXJS_FN("fadeImage", ZQXJSSystem::fadeImage),
     ZQXJS_FN("vibra", ZQXJSSystem::vibra),
     ZQXJS_FN("getContacts", ZQXJSSystem::getContacts),
     ZQXJS_FN("setHTTPBatch", ZQXJSSystem::setHTTPBatch),
-    ZQXJS_FN("download", ZQXJSSystem::download),
+    ZQXJS_FN_DOOR("download", kDownload, ZQXJSSystem::download, 0),
     ZQXJS_FN("getMirror", ZQXJSSystem::getMirror),
     ZQXJS_FN("setMirror", ZQXJSSystem::setMirror),
     ZQXJS_FN("cleanRes", ZQXJSSystem::cleanRes),

@@ -60,9 +60,9 @@ bool ZQXJSSystem::clearCookies(JSContext* cx, unsigned argc, JS::Value* vp) {
     ZQXString host;
     const ZQXString own = ZQXAppRights::PublicHost(engine);
     if (zqxJSArgStringIf(cx, args, 0, host) && host.Len() > 0) {
-        // A host with no jar has nothing to clear: none is made for it.
-        if (ZQXAppRights::MayUseJar(engine, host, "System.clearCookies") && engine->FindDomain(host))
-            engine->ClearDomainCookies(host);
+        // A host with no jar has nothing to clear: none is made for it. (A
+        // public page's other hosts the rights table's door has stopped.)
+        if (engine->FindDomain(host)) engine->ClearDomainCookies(host);
     } else if (own.Len() > 0) {
         // A public application's "every cookie" is its own host's.
         if (engine->FindDomain(own)) engine->ClearDomainCookies(own);

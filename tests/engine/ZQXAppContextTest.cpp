@@ -90,16 +90,31 @@ TEST(ZQXAppContext, EverySettingStartsFromTheKeptOnes) {
     EXPECT_EQ(Ascii(next.GetAppCache()), "http://player/");
 }
 
-TEST(ZQXAppContext, KeepingNothingDropsOnlyTheRemoteCallSettings) {
+// A guest starts with none of the player's remote-call settings, batch
+// masks or application cache name (its looks stay), in its own folder; the
+// player's saved settings are untouched.
+TEST(ZQXAppContext, AGuestStartsWithNoneOfThePlayersServiceSettings) {
     ZQXAppContext saved(nullptr);
     saved.SetRemotePath(ZQXString("http://player/dwr"));
     saved.SetRemoteProxy(ZQXString("http://player/proxy"));
     saved.SetMirror(1);
+    ZQXString* batch = ZQXString::Create(ZQXString("http://player/batch"));
+    saved.BatchMasks().Set(ZQXString("http://player/"), batch);
+    batch->Release();
+    saved.SetAppCache(ZQXString("players"));
     ZQXAppContext guest(&saved);
-    guest.KeepNothing();
+    EXPECT_FALSE(guest.IsGuest());
+    guest.BecomeGuest(ZQXString("/home/Documents/guests/p1"));
+    EXPECT_TRUE(guest.IsGuest());
+    EXPECT_EQ(Ascii(guest.GuestFolder("save")), "/home/Documents/guests/p1/save");
     EXPECT_EQ(Ascii(guest.GetRemotePath()), "/dwr");
     EXPECT_EQ(Ascii(guest.GetRemoteProxy()), "");
+    EXPECT_EQ(guest.BatchMasks().Get(ZQXString("http://player/")), nullptr);
+    EXPECT_EQ(Ascii(guest.GetAppCache()), "");
     EXPECT_EQ(guest.GetMirror(), 1);
+    EXPECT_NE(saved.BatchMasks().Get(ZQXString("http://player/")), nullptr);
+    EXPECT_EQ(Ascii(saved.GetAppCache()), "players");
+    EXPECT_EQ(Ascii(saved.GuestFolder("save")), "");
 }
 
 TEST(ZQXAppContext, RunningMdListsEverySettingItHolds) {

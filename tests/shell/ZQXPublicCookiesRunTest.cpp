@@ -8,6 +8,7 @@
 #include <fstream>
 #include <map>
 #include <regex>
+#include <vector>
 
 #include "../network/ScriptedServer.h"
 #include "ShellFakes.h"
@@ -35,6 +36,16 @@ const char kFloodScript[] =
     "UIBody.setCookie('own', big, 3600);\n"
     "DBOut('flood done');\n";
 
+// The cookie jar folders of the guests' partitions, one a site.
+std::vector<std::filesystem::path> GuestJarFolders(const std::filesystem::path& home) {
+    std::vector<std::filesystem::path> folders;
+    std::error_code none;
+    for (const auto& site : std::filesystem::directory_iterator(home / "Documents/guests", none))
+        if (std::filesystem::is_directory(site.path() / "cookies"))
+            folders.push_back(site.path() / "cookies");
+    return folders;
+}
+
 class PublicCookies : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -59,10 +70,14 @@ protected:
         unsetenv("ZQX_PUBLIC_TEST_PORTS");
         return r;
     }
+    // The bytes of every jar: the player's and the guests' partitions'.
     int64_t CookieBytes() {
         int64_t total = 0;
         for (const auto& file : std::filesystem::recursive_directory_iterator(dir / "home/Documents/save/cookies"))
             if (file.is_regular_file()) total += static_cast<int64_t>(file.file_size());
+        for (const std::filesystem::path& jars : GuestJarFolders(dir / "home"))
+            for (const auto& file : std::filesystem::directory_iterator(jars))
+                total += static_cast<int64_t>(file.file_size());
         return total;
     }
 
@@ -301,9 +316,10 @@ std::vector<std::unique_ptr<ScriptedServer>> FillingServers(size_t count, const 
 }
 
 // Twelve public servers, each page filling its own host's jar with 45
-// cookies of 4000 bytes (2.1 MB together) and switching to the next: the
-// public jars keep their own budget, the oldest giving way, and the
-// bundle's page afterwards still keeps its cookie and saves the log-in.
+// cookies of 4000 bytes (2.1 MB together) and switching to the next: each
+// site's jars are its own partition's, within their own budget, none
+// giving up another's, and the bundle's page afterwards still keeps its
+// cookie and saves the log-in.
 TEST_F(PublicCookies, PublicPagesCannotCrowdOutThePlayersCookiesOrLogIn) {
     std::string ports;
     const auto servers = FillingServers(12, "switchApp('dod://res/t/local.zml');\n", ports);
@@ -322,13 +338,17 @@ TEST_F(PublicCookies, PublicPagesCannotCrowdOutThePlayersCookiesOrLogIn) {
     ASSERT_NE(r.err.find("filled 11"), std::string::npos) << r.err.substr(0, 4000);
     EXPECT_NE(r.err.find("player saved true true\n"), std::string::npos) << r.err.substr(r.err.size() - 4000);
     EXPECT_EQ(r.err.find("the cookie jars hold 2 MiB already"), std::string::npos);
-    EXPECT_GE(Occurrences(r.err, "Cookies given up: the jar http___127_0_0_1_"), 1u);
-    int64_t publicBytes = 0;
-    std::error_code none;
-    for (const auto& file : std::filesystem::directory_iterator(dir / "home/Documents/save/cookies/public.jars", none))
-        publicBytes += static_cast<int64_t>(file.file_size());
-    EXPECT_GT(publicBytes, 0);
-    EXPECT_LE(publicBytes, 512 * 1024);
+    EXPECT_EQ(Occurrences(r.err, "Cookies given up"), 0u);
+    EXPECT_FALSE(std::filesystem::exists(dir / "home/Documents/save/cookies/public.jars"));
+    const auto folders = GuestJarFolders(dir / "home");
+    EXPECT_EQ(folders.size(), 12u);
+    for (const std::filesystem::path& jars : folders) {
+        int64_t publicBytes = 0;
+        for (const auto& file : std::filesystem::directory_iterator(jars))
+            publicBytes += static_cast<int64_t>(file.file_size());
+        EXPECT_GT(publicBytes, 45 * 4000) << jars;
+        EXPECT_LE(publicBytes, 512 * 1024) << jars;
+    }
 
     Result after = RunLocal("System.loadDefaultUser();\n"
                             "DBOut('user [' + System.getUserId() + '] ' + System.hasPassword());\n");
@@ -351,10 +371,15 @@ TEST_F(PublicCookies, OneHostIsOneJarHoweverItsURLIsSpelled) {
     ASSERT_EQ(second.status, 0) << second.err;
     EXPECT_NE(first.err.find("before null"), std::string::npos) << first.err;
     EXPECT_NE(second.err.find("before once"), std::string::npos) << second.err;
+    // One site, one partition, one jar file, none among the player's.
+    const auto folders = GuestJarFolders(dir / "home");
+    ASSERT_EQ(folders.size(), 1u);
     int jars = 0;
-    for (const auto& file : std::filesystem::recursive_directory_iterator(dir / "home/Documents/save/cookies"))
-        if (file.is_regular_file() && file.path().filename().string().find(port) != std::string::npos)
-            ++jars;
+    for (const std::filesystem::path& top :
+         {std::filesystem::path(dir / "home/Documents/save/cookies"), folders[0]})
+        for (const auto& file : std::filesystem::recursive_directory_iterator(top))
+            if (file.is_regular_file() && file.path().filename().string().find(port) != std::string::npos)
+                jars += top == folders[0] ? 1 : 100;
     EXPECT_EQ(jars, 1);
 }
 
@@ -426,8 +451,8 @@ TEST_F(PublicCookies, ASaveSlotUnderAHostWithAnUnderscoreSurvivesTheUpgrade) {
 }
 
 // A public site's jar from before public pages had jars apart (among the
-// player's) still serves its pages: a copy goes to their folder, and the
-// player's stays.
+// player's) still serves its pages: a copy goes to its partition's jars,
+// and the player's stays.
 TEST_F(PublicCookies, APublicSitesJarFromBeforeStillServesIt) {
     const std::string file = "http___127_0_0_1_" + std::to_string(site.Port());
     dir.Write("home/Documents/save/cookies/" + file, JarFile({{"old", "kept"}}));
@@ -435,7 +460,9 @@ TEST_F(PublicCookies, APublicSitesJarFromBeforeStillServesIt) {
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_NE(r.err.find("old kept\n"), std::string::npos) << r.err;
     EXPECT_EQ(TempDir::Read(dir / ("home/Documents/save/cookies/" + file)), JarFile({{"old", "kept"}}));
-    EXPECT_NE(TempDir::Read(dir / ("home/Documents/save/cookies/public.jars/" + file)).find("one"), std::string::npos);
+    const auto folders = GuestJarFolders(dir / "home");
+    ASSERT_EQ(folders.size(), 1u);
+    EXPECT_NE(TempDir::Read(folders[0] / file).find("one"), std::string::npos);
 }
 
 // savePassword answers whether it saved: true, then false for a user id
@@ -482,13 +509,12 @@ TEST_F(PublicCookies, AHostWithAnUnderscoreNeverTakesTheJarOfTheHostSpelledWithA
     }
 }
 
-// The files of the public jars, by name and size.
+// The files of the public jars, every guest's, by name and size.
 std::map<std::string, int64_t> PublicJarFiles(const std::filesystem::path& home) {
     std::map<std::string, int64_t> files;
-    std::error_code none;
-    for (const auto& file :
-         std::filesystem::directory_iterator(home / "Documents/save/cookies/public.jars", none))
-        files[file.path().filename().string()] = static_cast<int64_t>(file.file_size());
+    for (const std::filesystem::path& jars : GuestJarFolders(home))
+        for (const auto& file : std::filesystem::directory_iterator(jars))
+            files[file.path().filename().string()] = static_cast<int64_t>(file.file_size());
     return files;
 }
 
@@ -530,10 +556,11 @@ TEST_F(PublicCookies, AUserInAPublicPagesAddressMakesNoJarOfItsOwn) {
     EXPECT_EQ(files.begin()->first, "http___127_0_0_1_" + port);
 }
 
-// A public jar given up for room, or emptied by its page, leaves no file:
-// four public servers fill 180 KB each (the public jars keep 512 KiB), the
-// last clears its own; only the third's jar is left on disk.
-TEST_F(PublicCookies, APublicJarGivenUpOrEmptiedLeavesNoFile) {
+// A public jar emptied by its page leaves no file, and no site's jars give
+// way to another's: four public servers fill 180 KB each (each site's jars
+// keep 512 KiB), the last clears its own; the first three's jars are left
+// on disk, each in its site's partition.
+TEST_F(PublicCookies, APublicJarEmptiedLeavesNoFileAndNoSiteCrowdsOutAnother) {
     std::string ports;
     const auto servers = FillingServers(4, "System.clearCookies();\nDBOut('cleared');\nexitApp();\n", ports);
     setenv("ZQX_PUBLIC_TEST_PORTS", ports.c_str(), 1);
@@ -542,18 +569,31 @@ TEST_F(PublicCookies, APublicJarGivenUpOrEmptiedLeavesNoFile) {
     unsetenv("ZQX_PUBLIC_TEST_PORTS");
     ASSERT_EQ(r.status, 0) << r.err;
     ASSERT_NE(r.err.find("cleared"), std::string::npos) << r.err.substr(0, 4000);
-    EXPECT_EQ(Occurrences(r.err, "Cookies given up: the jar http___127_0_0_1_"), 2u) << r.err.substr(0, 4000);
+    EXPECT_EQ(Occurrences(r.err, "Cookies given up"), 0u) << r.err.substr(0, 4000);
+    EXPECT_EQ(GuestJarFolders(dir / "home").size(), 4u);
     const auto files = PublicJarFiles(dir / "home");
-    ASSERT_EQ(files.size(), 1u) << Listed(files);
-    EXPECT_EQ(files.begin()->first, "http___127_0_0_1_" + std::to_string(servers[2]->Port()));
-    EXPECT_GT(files.begin()->second, 45 * 4000);
+    ASSERT_EQ(files.size(), 3u) << Listed(files);
+    for (size_t i = 0; i < 3; ++i) {
+        const auto jar = files.find("http___127_0_0_1_" + std::to_string(servers[i]->Port()));
+        ASSERT_NE(jar, files.end()) << i << "\n" << Listed(files);
+        EXPECT_GT(jar->second, 45 * 4000);
+    }
 }
 
-// Three hundred public jars older than the run (left by earlier pages): a
-// public page's first cookie gives 251 of them up for its host, in one
-// line for the call naming the page's line and the number given up.
+// Three hundred jars older than the run in a site's partition (left by
+// earlier pages): its page's first cookie gives 251 of them up for its
+// host, in one line for the call naming the page's line and the number
+// given up.
 TEST_F(PublicCookies, JarsGivenUpForOneCookieAreToldInOneLine) {
-    const std::filesystem::path jars = dir / "home/Documents/save/cookies/public.jars";
+    // A first visit makes the site's partition (its page at another path:
+    // the site's cache keeps what it loaded).
+    sitePage = Page("exitApp();\n");
+    setenv("ZQX_PUBLIC_TEST_PORTS", std::to_string(site.Port()).c_str(), 1);
+    ASSERT_EQ(Run(site.URL("/app/first.zml")).status, 0);
+    std::error_code none;
+    std::filesystem::directory_iterator guest(dir / "home/Documents/guests", none);
+    ASSERT_NE(guest, std::filesystem::directory_iterator());
+    const std::filesystem::path jars = guest->path() / "cookies";
     std::filesystem::create_directories(jars);
     for (int i = 0; i < 300; ++i) {
         const std::filesystem::path jar = jars / ("http___h" + std::to_string(i) + "_example");

@@ -453,15 +453,24 @@ TEST_F(AppSettingsRun, APublicPageStoppingTheSoundDeviceEndsWithItsApplication) 
     EXPECT_EQ(r.err.find("the sound device is not started"), std::string::npos) << r.err;
 }
 
-// A public page's clearCache and optimizeCache clear its own temp files
-// (a recording it made) and none of the player's.
+// A public page's temp files (a recording it made) lie in its own folder,
+// none in the player's; its clearCache and optimizeCache clear those and
+// none of the player's.
 TEST_F(AppSettingsRun, APublicPageClearsOnlyItsOwnTempFiles) {
     dir.Write("home/Documents/temp/player-save.dat", "the player's");
-    const auto others = [this]() {
-        std::vector<std::string> names;
-        for (const auto& f : std::filesystem::directory_iterator(dir / "home/Documents/temp"))
-            if (f.path().filename() != "player-save.dat") names.push_back(f.path().filename().string());
-        return names;
+    const auto names = [](const std::string& folder, const char* but) {
+        std::vector<std::string> found;
+        std::error_code ec;
+        for (const auto& f : std::filesystem::directory_iterator(folder, ec))
+            if (f.path().filename() != but) found.push_back(f.path().filename().string());
+        return found;
+    };
+    const auto own = [this, &names]() {
+        std::vector<std::string> found;
+        for (const std::string& site : names(dir / "home/Documents/guests", ""))
+            for (const std::string& name : names(dir / ("home/Documents/guests/" + site + "/save/temp"), ""))
+                found.push_back(name);
+        return found;
     };
     const char* const clears[] = {"", "System.clearCache('nothing-of-mine');", "System.optimizeCache(1000);"};
     for (size_t i = 0; i < std::size(clears); ++i) {
@@ -476,14 +485,16 @@ TEST_F(AppSettingsRun, APublicPageClearsOnlyItsOwnTempFiles) {
         ASSERT_EQ(r.status, 0) << r.err;
         ASSERT_NE(r.err.find("cleared"), std::string::npos) << r.err;
         EXPECT_EQ(TempDir::Read(dir / "home/Documents/temp/player-save.dat"), "the player's");
-        const std::vector<std::string> left = others();
+        const std::vector<std::string> player = names(dir / "home/Documents/temp", "player-save.dat");
+        EXPECT_TRUE(player.empty()) << player[0];
+        const std::vector<std::string> left = own();
         if (*clear) {
             EXPECT_TRUE(left.empty()) << left[0];
             continue;
         }
-        // Its recording, named as its own.
+        // Its recording, in its own temp folder.
         ASSERT_EQ(left.size(), 1u);
-        EXPECT_TRUE(std::regex_match(left[0], std::regex("p[0-9a-f]{16}_audio-?[0-9]+\\.amr"))) << left[0];
+        EXPECT_TRUE(std::regex_match(left[0], std::regex("audio-?[0-9]+\\.amr"))) << left[0];
     }
 }
 

@@ -12,7 +12,8 @@ class UIInput : public UIFixture {
 protected:
     void SetUp() override {
         UIFixture::SetUp();
-        Env()->iCustomFonts[0].lpFont = new FakeFont(6, 10); // face "c0": lines 10 high
+        Env()->GetEngine()->GetAppContext()->SetFont(0, ZQXString(),
+                                                     new FakeFont(6, 10)); // face "c0": lines 10 high
     }
     ZQXIMHook& Hook() { return h.app.iIMHook; }
     // An input item of 100 x 45 at (10, 20) in root with 10-pixel lines,

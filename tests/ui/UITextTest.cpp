@@ -13,7 +13,7 @@ class UIText : public UIFixture {
 protected:
     void SetUp() override {
         UIFixture::SetUp();
-        Env()->iCustomFonts[0].lpFont = new FakeFont(kAdv, kL);
+        Env()->GetEngine()->GetAppContext()->SetFont(0, ZQXString(), new FakeFont(kAdv, kL));
     }
     // A text item under father (the root when null), configured by literal
     // (the fake font added), with a fixed width when w >= 0.
@@ -115,7 +115,7 @@ protected:
     void SetUp() override {
         UIText::SetUp();
         font = new VarFont();
-        Env()->iCustomFonts[1].lpFont = font;
+        Env()->GetEngine()->GetAppContext()->SetFont(1, ZQXString(), font);
     }
     ZQXUIText* VarText(const std::string& text, int wrap, int w) {
         ZQXUIText* t = Add(root, ZQXUIText::Create(h.env));
