@@ -1,7 +1,5 @@
 #include "ZQXCallDoor.h"
 
-#include <js/Array.h>
-
 #include <cstring>
 #include <vector>
 
@@ -49,17 +47,10 @@ bool Collect(JSContext* cx, char kind, JS::HandleValue v, std::vector<ZQXString>
         }
         return true;
     }
-    bool isArray = false;
-    uint32_t n = 0;
-    if (!JS::IsArrayObject(cx, obj, &isArray)) return false;
-    if (!isArray) return true;
-    if (!JS::GetArrayLength(cx, obj, &n)) return false;
-    for (uint32_t i = 0; i < n && i < kListNames; ++i) {
-        JS::RootedValue item(cx);
-        if (!JS_GetElement(cx, obj, i, &item)) return false;
+    return zqxJSEachElement(cx, obj, {"names", kListNames}, [&](uint32_t, JS::HandleValue item) {
         if (item.isString()) names.push_back(zqxJSText(cx, item));
-    }
-    return true;
+        return true;
+    });
 }
 
 void Refuse(ZQXEngine* engine, const char* call, const ZQXString& name, const char* why) {
