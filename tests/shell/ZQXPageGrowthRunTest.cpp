@@ -109,7 +109,13 @@ protected:
     void ExpectHeld(const Result& r, int limitMiB, bool frames = true) {
         const std::string end = r.err.substr(r.err.size() > 4000 ? r.err.size() - 4000 : 0);
         EXPECT_FALSE(r.killed) << end;
-        EXPECT_EQ(0, r.status) << end;
+        // A world that takes too long a frame to draw may be stopped as the
+        // world's frame limit says; that ends the game, not the engine.
+        const bool worldStopped =
+            !frames && r.status == 3 && r.err.find("to update and draw one frame, past") != std::string::npos;
+        if (!worldStopped) {
+            EXPECT_EQ(0, r.status) << end;
+        }
         EXPECT_EQ(std::string::npos, r.err.find("ZQX: out of memory"));
         EXPECT_LE(r.peakResidentKiB, long(limitMiB) * 1024 * 11 / 10) << end;
         if (!frames) return;
@@ -166,11 +172,11 @@ const GrowthCase kCases[] = {
     {"TextItems", "ZQXJSUIText", "o.setText(T);"},
     {"Nodes", "ZQX3DNode", ""},
     {"HudItems", "ZQXHudShape", ""},
-    // Memory only: thousands of texts of 16,000 characters still take
-    // seconds a frame to draw (a world too large to draw in time is not
-    // stopped by the memory budget), so the run draws a few frames and
-    // their gaps are not checked. Their glyphs queued for drawing took 1.5
-    // GB against 512 MiB.
+    // Memory only: thousands of texts of 16,000 characters take seconds a
+    // frame to draw (the world's frame limit, not the memory budget, stops
+    // such a world, and a slow build may reach it), so the run draws a few
+    // frames and their gaps are not checked. Their glyphs queued for
+    // drawing took 1.5 GB against 512 MiB.
     {"HudTexts", "ZQXHudTextItem", "o.setText(T);", false},
     {"Units", "ZQXSGStaticUnit", ""},
     {"Sprites", "ZQXJSUISpriteDiv", ""},
