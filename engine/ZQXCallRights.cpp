@@ -514,6 +514,9 @@ const struct Naming {
     {"ZQXUIPage.getCookie", "h-|-"},
     {"ZQXUIPage.setCookie", "h-s|--"},
     {"System.clearCookies", "h"},
+    // The page a page item loads.
+    {"ZQXUIPage.openURL", "i"},
+    {"ZQXUIPage.postURL", "i-"},
 };
 
 // Whether call is one of the words of a holder's list.

@@ -25,7 +25,8 @@ Right Of(const char* call);
 // What the arguments of a call that names files, URLs or hosts name, one
 // letter an argument: 'p' a path or URL, 'u' a URL (a file only by a local
 // scheme), 'f' a file object (its "filePath" or "value"), 'l' a list of
-// paths, 'U' a list of URLs (or one), 'h' a host or URL whose cookie jar the call uses, 's' nothing but
+// paths, 'U' a list of URLs (or one), 'h' a host or URL whose cookie jar the call uses, 'i' the URL of a page
+// a page item loads (the installed game's it refuses), 's' nothing but
 // a text (the form is the call's only when it is one), '-' nothing of the
 // kind; a leading '@' the file object the call is made on. A call of more
 // than one form lists them between '|', the first whose arguments are all

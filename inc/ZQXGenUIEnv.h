@@ -211,6 +211,7 @@ public:
     // global "UIBody" as its script object.
     int SetRootPage(ZQXUIPage* page);
     ZQXUIPage* GetRootPage() const { return lpRootPage; }
+    bool IsRootPage(JSObject* page) override;
     const std::string& AppAsker() const { return sAppAsker; }
     // Holds item (one reference) until the next Update releases it.
     int AddReleaseItem(ZQXUIItem* item);

@@ -71,4 +71,7 @@ public:
                               unsigned long style, int size) = 0;
     virtual ZQXString* GetCutomFont(int slot) = 0;
     virtual ZQXDownloadSystem* GetDownloadSystem() = 0;
+    // Whether page is the script object of the running application's root
+    // page (a load there starts an application; elsewhere it joins this one).
+    virtual bool IsRootPage(JSObject* page) = 0;
 };

@@ -14,6 +14,7 @@
 #include "ZQXJSConvert.h"
 #include "ZQXPageReach.h"
 #include "ZQXScriptPlace.h"
+#include "ZQXUIEnv.h"
 
 namespace {
 
@@ -107,6 +108,22 @@ bool ZQXCallDoor::Pass(JSContext* cx, const char* call, const JS::CallArgs& args
         const ZQXString host = zqxJSText(cx, v);
         if (host.Len() > 0 && !ZQXAppRights::MayUseJar(engine, host, Told(call))) {
             args.rval().setNull();
+            return false;
+        }
+    }
+    // A page item's page runs in the application's scripts: a public one's
+    // reads none of the installed game's. A root page's load starts an
+    // application of its own, with that page's rights.
+    unsigned pageArg = 0;
+    for (size_t i = 0; i < letters; ++i) {
+        if (kinds[i] == '@') continue;
+        JS::HandleValue v = zqxJSArgValue(args, pageArg++);
+        if (kinds[i] != 'i' || !v.isString()) continue;
+        ZQXUIEnv* env = engine->GetUIEnv();
+        if (args.thisv().isObject() && env && env->IsRootPage(&args.thisv().toObject())) continue;
+        const ZQXString url = zqxJSText(cx, v).Replace(ZQXString("\\"), ZQXString("/"));
+        if (!ZQXAppRights::MayLoadInstalled(engine, url, "page load")) {
+            args.rval().setUndefined();
             return false;
         }
     }

@@ -251,6 +251,10 @@ void ZQXGenUIEnv::ReleaseFonts() {
         }
 }
 
+bool ZQXGenUIEnv::IsRootPage(JSObject* page) {
+    return page && lpRootPage && lpRootPage->GetJSObject(0) == page;
+}
+
 int ZQXGenUIEnv::RefusePage(const ZQXString& url, const char* door) {
     ZQXFileLoader* loader = lpEngine->GetFileLoader();
     const char* why = loader ? loader->PageRefusal(url) : nullptr;

@@ -273,12 +273,14 @@ ZQXJS_METHOD(Page, getFocusedItem) {
     ZQXJSUIItem::PutItem(args, self->lpEnv->GetFocusItem());
 }
 
+constexpr char kOpenURL[] = "ZQXUIPage.openURL";
+constexpr char kPostURL[] = "ZQXUIPage.postURL";
 constexpr char kGetCookie[] = "ZQXUIPage.getCookie";
 constexpr char kSetCookie[] = "ZQXUIPage.setCookie";
 
 const JSFunctionSpec kPageFS[] = {
-    ZQXJS_FN("openURL", openURL),
-    ZQXJS_FN("postURL", postURL),
+    ZQXJS_FN_DOOR("openURL", kOpenURL, openURL, 0),
+    ZQXJS_FN_DOOR("postURL", kPostURL, postURL, 0),
     ZQXJS_FN_DOOR("getCookie", kGetCookie, getCookie, 0),
     ZQXJS_FN_DOOR("setCookie", kSetCookie, setCookie, 0),
     ZQXJS_FN("getURL", getURL),

@@ -90,7 +90,9 @@ int ZQXUIPage::LoadPage(const ZQXString& url, int flags, int version, const void
         return lpEnv->SwitchApp(target, version, app ? app->GetOrientationMode() : 0);
     }
     // A page of the installed game in a public application's page item or
-    // frame would run in its scripts, which then read the game's.
+    // frame would run in its scripts, which then read the game's. openURL
+    // and postURL meet this at the rights table's door; an item's "url"
+    // (applyCSS, applyZML) meets it here.
     if (!root && !ZQXAppRights::MayLoadInstalled(engine, target, "page load")) return -1;
     sURL = target;
     SplitURL();

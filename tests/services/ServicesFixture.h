@@ -126,6 +126,7 @@ public:
         return it == iFonts.end() ? nullptr : &it->second;
     }
     ZQXDownloadSystem* GetDownloadSystem() override { return &iDownloads; }
+    bool IsRootPage(JSObject*) override { return false; }
 
     int iWidth = 320;
     int iMirror = 0;

@@ -79,6 +79,7 @@ public:
     int LoadCutomFont(int, const ZQXString&, int, unsigned long, unsigned long, int) override { return 0; }
     ZQXString* GetCutomFont(int) override { return nullptr; }
     ZQXDownloadSystem* GetDownloadSystem() override { return nullptr; }
+    bool IsRootPage(JSObject*) override { return false; }
 
 private:
     static std::string Pair(const ZQXPoint& p) { return std::to_string(p.x) + "," + std::to_string(p.y); }

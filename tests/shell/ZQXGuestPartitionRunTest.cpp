@@ -194,6 +194,10 @@ TEST_F(GuestPartitionRun, EveryCallThatNamesAFileReachesOnlyTheGuestsOwnFolder) 
              "WidgetUtil.onFilesFound = function (l) { l.forEach(function (e) { tell('LISTED', e.fileName + "
              "' at ' + e.filePath); }); };\n"
              "put('own.txt', 'GUEST-OWN');\n"
+             "var item = createItemByType('page'); UIBody.appendChild(item);\n"
+             // Refused before the native reads the body.
+             "item.postURL('dod://res/t/secret.zml',\n"
+             "  [{valueOf: function () { DBOut('BODY READ'); return 1; }}]);\n"
              "WidgetUtil.findFiles(WidgetUtil.getFile('*'), 0, 50);\n"
              "NAMES.forEach(function (n, i) {\n"
              "  tell('READ', read(WidgetUtil.getFile(n)));\n"
@@ -222,6 +226,8 @@ TEST_F(GuestPartitionRun, EveryCallThatNamesAFileReachesOnlyTheGuestsOwnFolder) 
              // The cookie calls that name a host: its own only.
              "  tell('COOKIE', UIBody.getCookie(n, 'x')); UIBody.setCookie(n, 'x', 'GUEST', 60);\n"
              "  System.clearCookies(n);\n"
+             // The page a page item loads.
+             "  item.openURL(n); item.postURL(n, 'x');\n"
              // The URLs a post and a download read from.
              "  var p = new MetaPost(); p.post(n, function () {}); sent.push(p);\n"
              "  System.download([n], function (c, u) {});\n"
@@ -267,15 +273,26 @@ TEST_F(GuestPartitionRun, EveryCallThatNamesAFileReachesOnlyTheGuestsOwnFolder) 
                                                                                                arguments);
         },
         &naming);
-    EXPECT_GE(naming.size(), 13u);
+    EXPECT_GE(naming.size(), 15u);
+    size_t pageLoads = 0;
     for (const auto& [call, arguments] : naming) {
         const std::string told = call.rfind("ZQXUIPage.", 0) == 0 ? call.substr(10) : call;
-        const std::string line =
-            arguments.find('h') != std::string::npos
-                ? "Cookie refused: " + told + " of host dod://res/t/secret.zml from page "
-                : call + " refused: dod://res/t/secret.zml from page ";
+        std::string line = call + " refused: dod://res/t/secret.zml from page ";
+        if (arguments.find('h') != std::string::npos)
+            line = "Cookie refused: " + told + " of host dod://res/t/secret.zml from page ";
+        if (arguments.find('i') != std::string::npos) {
+            line = "page load refused: dod://res/t/secret.zml into page ";
+            ++pageLoads;
+        }
         EXPECT_GE(Occurrences(r.err, line + url + " (" + url + " line "), 1u) << call;
     }
+    // openURL and postURL in the loop, and the post whose body is never read.
+    EXPECT_EQ(pageLoads, 2u);
+    EXPECT_GE(Occurrences(r.err, "page load refused: dod://res/t/secret.zml into page " + url + " (" + url +
+                                     " line "),
+              3u)
+        << r.err;
+    EXPECT_EQ(r.err.find("BODY READ"), std::string::npos) << r.err;
     EXPECT_NE(r.err.find("leads out of the page's own folder through a link"), std::string::npos);
     // Nor does the loader serve it the installed game's resources.
     EXPECT_NE(
