@@ -132,11 +132,16 @@ protected:
     }
 
     // The keyboard goes to w: under a window manager by focus, bare to the
-    // window under the mouse (at x, y of it).
+    // window under the mouse (at x, y of it), once zqx has taken the
+    // keyboard back from a window of its own that closed (a person is not
+    // that quick; a test is).
     void KeysTo(const XWindowBox& w, int x, int y) {
         ASSERT_TRUE(desk->MoveTo(w, x, y)) << desk->LastError();
         if (GetParam()) {
             ASSERT_TRUE(desk->Focus(w)) << desk->LastError();
+        } else {
+            ASSERT_TRUE(WaitUntil([&] { return desk->KeyboardTaken(); })) << "no window took the keyboard back\n"
+                                                                        << Log();
         }
     }
 

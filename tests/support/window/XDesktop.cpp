@@ -253,6 +253,14 @@ bool XDesktop::Unfocus() {
     return true;
 }
 
+bool XDesktop::KeyboardTaken() const {
+    if (!display_) return false;
+    Window focus = None;
+    int revert = 0;
+    XGetInputFocus(D(display_), &focus, &revert);
+    return focus != None;
+}
+
 bool XDesktop::Minimise(const XWindowBox& window) {
     return Tool("windowminimize --sync " + std::to_string(window.id));
 }

@@ -82,6 +82,10 @@ public:
     bool Focus(const XWindowBox& window);
     // No window has the keyboard (as when a person works in another program).
     bool Unfocus();
+    // Some window has the keyboard, or it follows the mouse. Without a
+    // window manager X leaves it with no window for a moment when the
+    // window holding it closes, until the program gives it to another.
+    bool KeyboardTaken() const;
     // What a desktop's minimise button and task bar ask the window manager.
     bool Minimise(const XWindowBox& window);
     bool Restore(const XWindowBox& window);
