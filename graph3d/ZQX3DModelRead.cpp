@@ -68,9 +68,9 @@ public:
         return int(whole);
     }
     int Seek(int offset, int whence) override {
-        const int64_t end = int64_t(rBytes.size());
-        int64_t to = Stopped() ? end : whence == 0 ? offset : whence == 1 ? int64_t(iPos) + offset : end + offset;
         if (whence < 0 || whence > 2) return -1;
+        const int64_t end = int64_t(rBytes.size());
+        const int64_t to = Stopped() ? end : whence == 0 ? offset : whence == 1 ? int64_t(iPos) + offset : end + offset;
         iPos = size_t(std::clamp<int64_t>(to, 0, end));
         return int(iPos);
     }
@@ -95,9 +95,9 @@ std::shared_ptr<ZQX3DModelRead> ZQX3DModelRead::Start(ZQXStream* data, const ZQX
         bytes.resize(size_t(size));
         bytes.resize(size_t(data->Read(bytes.data(), 1, size)));
     } else {
-        unsigned char chunk[64 << 10];
-        for (int got; (got = data->Read(chunk, 1, int(sizeof chunk))) > 0;)
-            bytes.insert(bytes.end(), chunk, chunk + got);
+        std::vector<unsigned char> chunk(64 << 10);
+        for (int got; (got = data->Read(chunk.data(), 1, int(chunk.size()))) > 0;)
+            bytes.insert(bytes.end(), chunk.begin(), chunk.begin() + got);
     }
     read->sName = name; // a copy of its own: the worker names the nodes after it
     Worker::Shared().Queue(read);
