@@ -70,7 +70,10 @@ public:
     int Seek(int offset, int whence) override {
         if (whence < 0 || whence > 2) return -1;
         const int64_t end = int64_t(rBytes.size());
-        const int64_t to = Stopped() ? end : whence == 0 ? offset : whence == 1 ? int64_t(iPos) + offset : end + offset;
+        const int64_t to = Stopped()     ? end
+                           : whence == 0 ? offset
+                           : whence == 1 ? int64_t(iPos) + offset
+                                         : end + offset;
         iPos = size_t(std::clamp<int64_t>(to, 0, end));
         return int(iPos);
     }

@@ -52,6 +52,6 @@ private:
     int iSize = 0, iVersion = 0, iRead = 0;
     std::atomic<bool> bCancelled{false};
     std::atomic<bool> bDone{false};
-    std::mutex iLock;  // lpRoot and bDropped
+    std::mutex iLock; // lpRoot and bDropped
     bool bDropped = false;
 };

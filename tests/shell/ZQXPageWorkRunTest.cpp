@@ -118,7 +118,7 @@ TEST_P(ZQXPageWorkRun, NoFrameHoldsTheEngineThreadPastTheGoal) {
               std::string("<html><body>{ body: { w: '100%', h: '100%', background: 0, items: [\n"
                           "  { type: '3dlayer', id: 'world', w: 320, h: 480, frame_update: 1 } ] } }</body>\n"
                           "<script>\n"
-                          "var w = UIBody.getElementById('world'), frames = 0;\n"
+                          "var w = UIBody.getElementById('world');\n"
                           "function done() { DBOut('done'); w.setFrameout(30, function () { exitApp(); }, null); }\n"
                           "setTimeout(0, function () {\n") +
                   c.give +
