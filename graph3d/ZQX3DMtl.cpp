@@ -123,19 +123,32 @@ int ZQX3DMtl::SetTexURL(int layer, const ZQXString& url, const ZQXString& base) 
     if (url == iTexURL || (url.Len() == 0 && iTexURL.Len() == 0)) return 0;
     DropRequest();
     iTexURL = url;
+    bTexWanted = false;
     if (url.Len() == 0) return 0;
     if (!MayName(base, url)) {
         // Kept as named, but never loaded: the material stays untextured.
         return 0;
     }
     iTexURL = ZQXTextKit::ContactURLPath(base, url);
-    if (!lpEnv || !lpEnv->lpResLib) return 0;
+    bTexWanted = !lpEnv;
+    RequestTexture();
+    return 0;
+}
+
+void ZQX3DMtl::RequestTexture() {
+    if (!lpEnv || !lpEnv->lpResLib) return;
     ZQXResStub* stub = lpEnv->lpResLib->LoadRes(iTexURL, this, 4, 0, 0, 0);
     if (stub) {
         lpEnv->lpResLib->LockRes(stub);
         zqxRefAssign(lpTexStub, stub);
     }
-    return 0;
+}
+
+void ZQX3DMtl::AttachEnv(ZQX3DEnv* env) {
+    lpEnv = env;
+    if (!bTexWanted) return;
+    bTexWanted = false;
+    RequestTexture();
 }
 
 int ZQX3DMtl::OnResLoad(ZQXResStub* stub, unsigned long) {

@@ -40,7 +40,9 @@ ZQX3DNode* ZQX3DNode::Create(ZQX3DEnv* env) {
 
 ZQX3DNode::~ZQX3DNode() {
     gLiveNodes.fetch_sub(1, std::memory_order_relaxed);
-    ScriptHeld().erase(this);
+    // A tree the model reader made and its application dropped ends on the
+    // reader's thread: no script ever held its nodes.
+    if (iScriptRefs > 0) ScriptHeld().erase(this);
     DropSpark();
     delete lpAttached;
 }

@@ -27,9 +27,10 @@ int ZQX3DNode::CloneFrom(ZQX3DNode* src, int deep) {
     SetMesh(src->lpMesh);
     SetLODNode(src->lpLODNode);
     SetAniCtrl(src->lpAniCtrl);
+    ZQX3DNode* last = nullptr; // a model's hundred thousand siblings: no walk for each
     for (ZQX3DNode* child = src->lpFirstChild; child; child = child->lpNext) {
         ZQX3DNode* copy = child->Clone(deep);
-        AppendChild(copy, child->iObjTM);
+        if (AppendAfter(last, copy, child->iObjTM) == 0) last = copy;
         copy->Release();
     }
     if (!lpFather) PostClone();

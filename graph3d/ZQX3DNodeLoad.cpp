@@ -1,4 +1,5 @@
 // Reading a node tree from a model file.
+#include "ZQX3DEnv.h"
 #include "ZQX3DMesh.h"
 #include "ZQX3DModelIn.h"
 #include "ZQX3DMtl.h"
@@ -24,9 +25,22 @@ int Depth(ZQX3DNode* node) {
     return depth;
 }
 
+// The nodes the file being read on this thread may still make, and how
+// deep in its records the reading is (0: no file is being read).
+thread_local int tNodesLeft = 0;
+thread_local int tReading = 0;
+
+struct ReadingRecord {
+    ReadingRecord() {
+        if (tReading++ == 0) tNodesLeft = ZQX3DNode::kMaxModelNodes - 1; // the root is one
+    }
+    ~ReadingRecord() { --tReading; }
+};
+
 } // namespace
 
 int ZQX3DNode::LoadFmStream(ZQXStream* s) {
+    const ReadingRecord record;
     Free();
     const int version = s->ReadInt();
     iID = s->ReadInt();
@@ -42,7 +56,8 @@ int ZQX3DNode::LoadFmStream(ZQXStream* s) {
         SetAniCtrl(ctrl);
         ctrl->Release();
     }
-    if (version >= 2) iLODDist = s->ReadInt();
+    bFileLOD = version >= 2;
+    if (bFileLOD) iLODDist = s->ReadInt();
 
     if (s->ReadInt()) {
         ZQX3DMtl* mtl = ZQX3DMtl::Create(lpEnv);
@@ -60,25 +75,41 @@ int ZQX3DNode::LoadFmStream(ZQXStream* s) {
     }
 
     const int depth = Depth(this);
+    // Children are linked after the last one read: a file of a hundred
+    // thousand siblings must not walk the list for each.
+    ZQX3DNode* last = nullptr;
     for (int type = s->ReadInt(); type != 0; type = s->ReadInt()) {
-        if (depth + 1 > kMaxModelDepth) {
+        if (depth + 1 > kMaxModelDepth || tNodesLeft <= 0) {
             result = zqx3d_model::Damaged(s);
             break;
         }
+        --tNodesLeft;
         ZQX3DNode* child = type == kSkinChild ? ZQX3DSkinNode::Create(lpEnv) : Create(lpEnv);
         child->sName = sName + ZQXString("#SubNode");
-        AppendChild(child, child->iObjTM);
+        AppendAfter(last, child, child->iObjTM);
         if (child->LoadFmStream(s) < 0) result = -1;
         if (child->iFlags & LODNODE) {
             // A later low-detail child replaces an earlier one.
             child->sName = sName + ZQXString("#LodNode");
             SetLODNode(child);
             RemoveChild(child);
+        } else if (child->lpFather == this) {
+            last = child;
         }
         child->Release();
     }
     if (!lpFather) PostLoad();
     return result;
+}
+
+void ZQX3DNode::AttachEnv(ZQX3DEnv* env) {
+    lpEnv = env;
+    if (!bFileLOD && env) iLODDist = env->iDefLODDist;
+    if (lpMtl) lpMtl->AttachEnv(env);
+    if (auto* mesh = dynamic_cast<ZQX3DMesh*>(lpMesh)) mesh->lpEnv = env;
+    if (lpLODNode) lpLODNode->AttachEnv(env);
+    for (ZQX3DNode* c = lpFirstChild; c; c = c->lpNext)
+        c->AttachEnv(env);
 }
 
 int ZQX3DNode::PostLoad() {

@@ -6,10 +6,14 @@ int ZQX3DNode::CanAdopt(ZQX3DNode* child) {
 }
 
 int ZQX3DNode::AppendChild(ZQX3DNode* child, const ZQXFXMATRIX& tm) {
+    return AppendAfter(nullptr, child, tm);
+}
+
+int ZQX3DNode::AppendAfter(ZQX3DNode* last, ZQX3DNode* child, const ZQXFXMATRIX& tm) {
     if (!CanAdopt(child)) return -1;
     child->SetObjTM(tm);
     ++child->iRefCount;
-    zqxTreeLink(this, child, static_cast<ZQX3DNode*>(nullptr));
+    zqxTreeLink(this, child, static_cast<ZQX3DNode*>(nullptr), last);
     return 0;
 }
 

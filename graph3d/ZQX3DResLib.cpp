@@ -38,26 +38,18 @@ int ZQX3DResStub::OnFileLoad(ZQXFileLoaderStub* request, ZQXStream* data) {
         SetRes(tex);
         iResType = KIND_TEXTURE;
     } else if (model) {
-        ZQX3DNode* node = ZQX3DNode::Create(env);
-        node->sName = sName; // a loaded root is named after its URL
-        const int start = data->Tell(), size = data->Remaining(), version = data->ReadInt();
-        data->Seek(start, 0);
-        const int read = node->LoadFmStream(data);
-        // Whoever asked still hears "onLoad", with what could be read: the
-        // author learns here that it is not the model they made.
-        if (size == 0)
-            ZQX_DPF(1, "Model %S cannot be read: the file is empty%s", sName, sAskedBy.c_str());
-        else if (version < 1 || version > 3)
-            ZQX_DPF(1, "Model %S cannot be read: it is no model file (its version word is %d, not 1, 2 or 3)%s",
-                    sName, version, sAskedBy.c_str());
-        else if (read < 0)
-            ZQX_DPF(1,
-                    "Model %S cannot be read whole: a record is damaged (a count runs past the end of the file, "
-                    "or its nodes nest deeper than %d); what came before it is kept%s",
-                    sName, int(ZQX3DNode::kMaxModelDepth), sAskedBy.c_str());
-        node->Transform(1);
-        SetRes(node);
-        iResType = KIND_MODEL;
+        // Read on the reader's thread; the library's update answers it.
+        auto* lib = static_cast<ZQX3DResLib*>(lpResLib);
+        const bool listed = pModelRead != nullptr;
+        if (listed) pModelRead->Drop();
+        pModelRead = lib ? ZQX3DModelRead::Start(data, sName) : nullptr;
+        if (pModelRead) {
+            if (!listed) lib->iReading.push_back(zqxProtect(this));
+            iState = STATE_LOADING; // a package's entry too, until it is answered
+            return 0;
+        }
+        SetRes(nullptr);
+        iResType = 0;
     } else {
         if (picture) ZQX_DPF(1, "Texture %S refused: %s pictures are not textures", sName, ZQXResPicture::Name(picture));
         SetRes(nullptr);
@@ -66,6 +58,70 @@ int ZQX3DResStub::OnFileLoad(ZQXFileLoaderStub* request, ZQXStream* data) {
     iState = STATE_LOADED;
     OnFinish(request);
     return 0;
+}
+
+ZQX3DResStub::~ZQX3DResStub() {
+    if (pModelRead) pModelRead->Drop();
+}
+
+void ZQX3DResStub::FinishModel() {
+    const std::shared_ptr<ZQX3DModelRead> read = std::move(pModelRead);
+    if (!read) return;
+    auto* lib = static_cast<ZQX3DResLib*>(lpResLib);
+    if (iState != STATE_LOADING || !lib) {
+        read->Drop();
+        return;
+    }
+    ZQXRef<ZQX3DResStub> hold = zqxProtect(this); // OnFinish's listeners may drop the stub's other holders
+    ZQX3DNode* node = read->Take();
+    const int size = read->Size(), version = read->Version(), result = read->Read();
+    // Whoever asked still hears "onLoad", with what could be read: the
+    // author learns here that it is not the model they made.
+    if (size == 0)
+        ZQX_DPF(1, "Model %S cannot be read: the file is empty%s", sName, sAskedBy.c_str());
+    else if (version < 1 || version > 3)
+        ZQX_DPF(1, "Model %S cannot be read: it is no model file (its version word is %d, not 1, 2 or 3)%s", sName,
+                version, sAskedBy.c_str());
+    else if (result < 0)
+        ZQX_DPF(1,
+                "Model %S cannot be read whole: a record is damaged (a count runs past the end of the file, "
+                "its nodes nest deeper than %d, or it holds more than %d nodes); what came before it is kept%s",
+                sName, int(ZQX3DNode::kMaxModelDepth), int(ZQX3DNode::kMaxModelNodes), sAskedBy.c_str());
+    if (node) {
+        node->AttachEnv(lib->lpEnv);
+        node->Transform(1);
+    }
+    SetRes(node);
+    iResType = KIND_MODEL;
+    iState = STATE_LOADED;
+    OnFinish(nullptr);
+}
+
+int ZQX3DResLib::Update() {
+    std::vector<ZQXRef<ZQX3DResStub>> done;
+    for (size_t i = 0; i < iReading.size();) {
+        const std::shared_ptr<ZQX3DModelRead>& read = iReading[i]->pModelRead;
+        if (read && !read->Done()) {
+            ++i;
+            continue;
+        }
+        done.push_back(std::move(iReading[i]));
+        iReading.erase(iReading.begin() + i);
+    }
+    // An answer's callback may clear the library: the rest are then dropped
+    // with their stubs.
+    const uint32_t clears = dwClears;
+    for (size_t i = 0; i < done.size() && clears == dwClears; ++i)
+        done[i]->FinishModel();
+    return ZQXGenResLib::Update();
+}
+
+int ZQX3DResLib::Clear() {
+    std::vector<ZQXRef<ZQX3DResStub>> reading;
+    reading.swap(iReading);
+    for (const ZQXRef<ZQX3DResStub>& stub : reading)
+        if (const std::shared_ptr<ZQX3DModelRead> read = std::move(stub->pModelRead)) read->Drop();
+    return ZQXGenResLib::Clear();
 }
 
 ZQX3DTex* ZQX3DResStub::TexOf(ZQXResStub* stub) {

@@ -126,6 +126,11 @@ void ZQX3DSkinNode::BindBones() {
         iBones[i]->Bind(root);
 }
 
+void ZQX3DSkinNode::AttachEnv(ZQX3DEnv* env) {
+    ZQX3DNode::AttachEnv(env);
+    if (lpSkinMesh) lpSkinMesh->lpEnv = env;
+}
+
 int ZQX3DSkinNode::PostLoad() {
     BindBones();
     return ZQX3DNode::PostLoad();

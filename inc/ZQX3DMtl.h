@@ -54,6 +54,9 @@ public:
     // base + url.
     virtual int SetTexURL(int layer, const ZQXString& url, const ZQXString& base);
     virtual ZQXString GetTexURL(int) { return iTexURL; }
+    // Joins env, a material read without one (its texture, named then, is
+    // asked for now). Engine thread.
+    void AttachEnv(ZQX3DEnv* env);
     // Takes the texture when stub is this material's request and holds one.
     int OnResLoad(ZQXResStub* stub, unsigned long param) override;
     // The material stays untextured.
@@ -97,5 +100,9 @@ protected:
     ZQX3DMtl(const ZQX3DMtl&) = delete;
 
     void DropRequest();
+    // Asks the environment's library for iTexURL.
+    void RequestTexture();
+
+    bool bTexWanted = false; // a texture was named while the material had no environment
 };
 ZQXJS_TRAITS(ZQX3DMtl, ZQXJSOfTraits<ZQX3DMtl, &ZQX3DMtl::MtlOf, ZQXRef<ZQX3DMtl>>);

@@ -60,6 +60,7 @@ public:
     ZQX3DNode* lpFirstChild = nullptr;
     ZQX3DNode* lpLODNode = nullptr;
     int iLODDist;
+    bool bFileLOD = false; // iLODDist came from the model file
     ZQX3DMtl* lpMtl = nullptr;
     ZQXTMAniCtrlBase* lpAniCtrl = nullptr;
     ZQXGeomObj* lpMesh = nullptr;
@@ -129,6 +130,10 @@ public:
     // -1 (nothing changed) when child is null, has a father, is this node or
     // one of its ancestors. Else child's object TM := tm, appended last.
     virtual int AppendChild(ZQX3DNode* child, const ZQXFXMATRIX& tm);
+    // AppendChild with the current last child given (null: found by
+    // walking the list), so that a loader or a copy appending many
+    // children does not walk the list for each.
+    int AppendAfter(ZQX3DNode* last, ZQX3DNode* child, const ZQXFXMATRIX& tm);
     // -1 no children or before null; -2 before's father is another node;
     // -3 before not among the children; -4 child null, already in a tree,
     // this node or one of its ancestors. Nothing changes on a failure.
@@ -209,12 +214,21 @@ public:
     // emptied first; its name must be set (children are named after it and
     // textures are found in its folder). The root of what is read ends with
     // PostLoad. A damaged record keeps what was read before the damage and
-    // ends the reading (children nested deeper than kMaxModelDepth count as
-    // damage). 0, or -1 when damage was found.
+    // ends the reading (children nested deeper than kMaxModelDepth, and
+    // nodes past kMaxModelNodes in one file, count as damage). 0, or -1
+    // when damage was found.
     int LoadFmStream(ZQXStream* stream) override;
     // Finishes a loaded tree, children first to last.
     virtual int PostLoad();
     static constexpr int kMaxModelDepth = 64;
+    // A file of a million tiny records would cost its reading, each copy a
+    // page makes and each frame's walk a million nodes.
+    static constexpr int kMaxModelNodes = 65536;
+    // Gives a tree read without an environment (on the model reader's
+    // thread) to env: its nodes, meshes and materials join it, materials
+    // ask for their textures, and nodes whose records gave no LOD distance
+    // take env's. Engine thread.
+    virtual void AttachEnv(ZQX3DEnv* env);
 
     // ---- Adjuster chain ----
     // "tm" a plain adjuster; "move", "rotate", "scale" a mover of kind 0, 1,

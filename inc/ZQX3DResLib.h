@@ -1,5 +1,10 @@
 #pragma once
+#include <memory>
+#include <vector>
+
+#include "ZQX3DModelRead.h"
 #include "ZQXGenResLib.h"
+#include "ZQXRef.h"
 
 class ZQX3DEnv;
 class ZQX3DNode;
@@ -24,19 +29,34 @@ public:
     // The loaded master node of a stub of the model kind, else null.
     static ZQX3DNode* NodeOf(ZQXResStub* stub);
 
+    // A model read on the reader's thread (ZQX3DModelRead): null when none
+    // is under way.
+    std::shared_ptr<ZQX3DModelRead> pModelRead;
+    // Engine thread, once the reading is done: the tree joins the
+    // environment and the stub is answered, as a model read at once would
+    // be; a stub no longer loading (cancelled, cut loose) drops the tree.
+    void FinishModel();
+
 protected:
-    ~ZQX3DResStub() override = default;
+    ~ZQX3DResStub() override;
 };
 
 // The 3D resource library of one render environment: the engine's resource
 // library whose stubs decode into textures and model nodes. Models are
-// created in lpEnv.
+// created in lpEnv; model files are read off the engine thread and
+// answered in the first update after their reading ends.
 class ZQX3DResLib : public ZQXGenResLib {
 public:
     ZQX3DEnv* lpEnv; // not owned
+    std::vector<ZQXRef<ZQX3DResStub>> iReading; // stubs whose model is being read
 
     ZQX3DResLib(ZQXEngine* engine, ZQX3DEnv* env, ZQXFileLoader* loader);
     ~ZQX3DResLib() override;
 
     ZQXGenResStub* NewStub() override;
+    // Answers the models whose reading ended, then the library's update.
+    int Update() override;
+    // Stops the readings under way (waiting for the reader to let go) and
+    // drops what they read, then clears the library.
+    int Clear() override;
 };

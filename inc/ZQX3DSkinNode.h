@@ -121,6 +121,7 @@ public:
     // Binds every bone in the tree this node belongs to, then the
     // children's PostLoad.
     int PostLoad() override;
+    void AttachEnv(ZQX3DEnv* env) override;
 
     // Draws the deformed mesh in world space (no matrix of the node), after
     // refreshing it; a blended material draws the bind-pose mesh through

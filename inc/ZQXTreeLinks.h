@@ -64,8 +64,9 @@ template <class T> int zqxTreeCheckBefore(const T* self, const T* before) {
 }
 
 // Links child (adopted, see above) in front of before, or last when before
-// is null.
-template <class T> void zqxTreeLink(T* self, T* child, T* before) {
+// is null. A caller appending many children passes the current last one as
+// last, which spares the walk to the end of the list.
+template <class T> void zqxTreeLink(T* self, T* child, T* before, T* last = nullptr) {
     using S = ZQXTreeSiblings<T>;
     child->lpFather = self;
     S::Next(child) = before;
@@ -73,7 +74,7 @@ template <class T> void zqxTreeLink(T* self, T* child, T* before) {
         S::Pre(child) = S::Pre(before);
         S::Pre(before) = child;
     } else {
-        T* last = self->lpFirstChild;
+        if (!last) last = self->lpFirstChild;
         while (last && S::Next(last))
             last = S::Next(last);
         S::Pre(child) = last;

@@ -198,7 +198,8 @@ const PlacedCase kPlacedCases[] = {
       "or 3) (dod://res/t/unseen.zml line 19)",
       "ch6: broken model, onLoad ran",
       "Model dod://res/t/cut.j3d cannot be read whole: a record is damaged (a count runs past the end of the "
-      "file, or its nodes nest deeper than 64); what came before it is kept (dod://res/t/unseen.zml line 21)",
+      "file, its nodes nest deeper than 64, or it holds more than 65536 nodes); what came before it is kept "
+      "(dod://res/t/unseen.zml line 21)",
       "List box \"menu\": no item_h (a vertical list's cell size), so its entries are not drawn (key \"item_h\", "
       "dod://res/t/unseen.zml line 22)",
       "List box \"row\": no item_w (a horizontal list's cell size), so its entries are not drawn (key \"item_w\", "

@@ -1,0 +1,151 @@
+#include "ZQX3DModelRead.h"
+
+#include <algorithm>
+#include <condition_variable>
+#include <cstring>
+#include <deque>
+#include <thread>
+#include <utility>
+
+#include "ZQX3DNode.h"
+#include "ZQXStream.h"
+
+// One thread reads every model, in the order they arrived; it waits for
+// work and is never joined (it lives as long as the process).
+class ZQX3DModelRead::Worker {
+public:
+    static Worker& Shared() {
+        static Worker* worker = new Worker(); // outlives the engines that queue on it
+        return *worker;
+    }
+    void Queue(std::shared_ptr<ZQX3DModelRead> read) {
+        {
+            std::lock_guard<std::mutex> lock(iLock);
+            iQueue.push_back(std::move(read));
+        }
+        iWake.notify_one();
+    }
+
+private:
+    Worker() : iThread([this] { Loop(); }) { iThread.detach(); }
+    void Loop() {
+        for (;;) {
+            std::shared_ptr<ZQX3DModelRead> read;
+            {
+                std::unique_lock<std::mutex> lock(iLock);
+                iWake.wait(lock, [this] { return !iQueue.empty(); });
+                read = std::move(iQueue.front());
+                iQueue.pop_front();
+            }
+            read->Run();
+        }
+    }
+    std::mutex iLock;
+    std::condition_variable iWake;
+    std::deque<std::shared_ptr<ZQX3DModelRead>> iQueue;
+    std::thread iThread;
+};
+
+namespace {
+
+// The copied bytes as the readers see them: once the reading is cancelled
+// every read comes back empty and every seek lands at the end, so each
+// count reads as 0 and the readers stop where they are.
+class CancellableStream final : public ZQXStream {
+public:
+    CancellableStream(const std::vector<unsigned char>& bytes, const std::atomic<bool>& cancelled)
+        : rBytes(bytes), rCancelled(cancelled) {}
+    ~CancellableStream() override = default;
+    int Close() override { return 0; }
+    int Flush() override { return 0; }
+    int Write(const void*, int, int) override { return 0; }
+    int Read(void* buf, int size, int count) override {
+        if (Stopped() || size <= 0 || count <= 0) return 0;
+        const size_t left = rBytes.size() - iPos;
+        const size_t whole = std::min(size_t(count), left / size_t(size));
+        std::memcpy(buf, rBytes.data() + iPos, whole * size);
+        iPos += whole * size;
+        return int(whole);
+    }
+    int Seek(int offset, int whence) override {
+        if (whence < 0 || whence > 2) return -1;
+        const int64_t end = int64_t(rBytes.size());
+        const int64_t to = Stopped()     ? end
+                           : whence == 0 ? offset
+                           : whence == 1 ? int64_t(iPos) + offset
+                                         : end + offset;
+        iPos = size_t(std::clamp<int64_t>(to, 0, end));
+        return int(iPos);
+    }
+    int Tell() override { return int(iPos); }
+
+private:
+    bool Stopped() const { return rCancelled.load(std::memory_order_relaxed); }
+    const std::vector<unsigned char>& rBytes;
+    const std::atomic<bool>& rCancelled;
+    size_t iPos = 0;
+};
+
+} // namespace
+
+std::shared_ptr<ZQX3DModelRead> ZQX3DModelRead::Start(ZQXStream* data, const ZQXString& name) {
+    std::shared_ptr<ZQX3DModelRead> read(new ZQX3DModelRead());
+    // One block of the announced size; a stream that cannot tell its size
+    // is read in steps.
+    std::vector<unsigned char>& bytes = read->iBytes;
+    const int size = data->Remaining();
+    if (size >= 0) {
+        bytes.resize(size_t(size));
+        bytes.resize(size_t(data->Read(bytes.data(), 1, size)));
+    } else {
+        std::vector<unsigned char> chunk(64 << 10);
+        for (int got; (got = data->Read(chunk.data(), 1, int(chunk.size()))) > 0;)
+            bytes.insert(bytes.end(), chunk.begin(), chunk.begin() + got);
+    }
+    read->sName = name; // a copy of its own: the worker names the nodes after it
+    Worker::Shared().Queue(read);
+    return read;
+}
+
+ZQX3DModelRead::~ZQX3DModelRead() {
+    Drop();
+}
+
+void ZQX3DModelRead::Run() {
+    ZQX3DNode* root = nullptr;
+    if (!bCancelled.load(std::memory_order_relaxed)) {
+        CancellableStream in(iBytes, bCancelled);
+        iSize = in.Remaining();
+        iVersion = in.ReadInt();
+        in.Seek(0, 0);
+        root = ZQX3DNode::Create(nullptr);
+        root->sName = sName;
+        iRead = root->LoadFmStream(&in);
+    }
+    std::vector<unsigned char>().swap(iBytes);
+    std::unique_lock<std::mutex> lock(iLock);
+    bDone.store(true, std::memory_order_release);
+    if (!bDropped) {
+        lpRoot = root;
+        return;
+    }
+    // Dropped while it was read: nobody takes the tree; it ends here.
+    lock.unlock();
+    if (root) root->Release();
+}
+
+ZQX3DNode* ZQX3DModelRead::Take() {
+    std::lock_guard<std::mutex> lock(iLock);
+    return std::exchange(lpRoot, nullptr);
+}
+
+void ZQX3DModelRead::Drop() {
+    bCancelled.store(true, std::memory_order_relaxed);
+    ZQX3DNode* root = nullptr;
+    {
+        std::lock_guard<std::mutex> lock(iLock);
+        bDropped = true;
+        root = std::exchange(lpRoot, nullptr);
+    }
+    if (root) root->Release();
+}

@@ -1,0 +1,57 @@
+#pragma once
+// A model file read into a node tree on a worker thread, so that a large
+// file (tens of MiB of meshes, or a hundred thousand nodes) never holds the
+// engine thread's frames. The tree is made without an environment: it asks
+// for no texture and touches nothing the engine thread uses, until Take
+// hands it to the engine thread, which attaches it (ZQX3DNode::AttachEnv).
+#include <atomic>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+#include "ZQXString.h"
+
+class ZQX3DNode;
+class ZQXStream;
+
+class ZQX3DModelRead {
+public:
+    // Engine thread: copies data's bytes from its position and queues their
+    // reading; name is the root's (the model's URL).
+    static std::shared_ptr<ZQX3DModelRead> Start(ZQXStream* data, const ZQXString& name);
+
+    ~ZQX3DModelRead();
+    ZQX3DModelRead(const ZQX3DModelRead&) = delete;
+    ZQX3DModelRead& operator=(const ZQX3DModelRead&) = delete;
+
+    // Whether the worker has finished (or given up) the reading.
+    bool Done() const { return bDone.load(std::memory_order_acquire); }
+    // Engine thread, once Done: the root with one reference for the caller
+    // (null after the first call or a Drop), and what the log says of the
+    // file.
+    ZQX3DNode* Take();
+    int Size() const { return iSize; }
+    int Version() const { return iVersion; }
+    int Read() const { return iRead; } // LoadFmStream's result
+
+    // Engine thread: stops the reading (the worker's reads come back empty,
+    // so its readers end soon) without waiting for it, and lets go of what
+    // was read: here when the reading is done, else on the worker when it
+    // ends (no script ever held that tree, and it names no environment).
+    // Safe to call more than once.
+    void Drop();
+
+private:
+    class Worker;
+    ZQX3DModelRead() = default;
+    void Run(); // worker
+
+    std::vector<unsigned char> iBytes; // the worker's until Done
+    ZQXString sName;
+    ZQX3DNode* lpRoot = nullptr;
+    int iSize = 0, iVersion = 0, iRead = 0;
+    std::atomic<bool> bCancelled{false};
+    std::atomic<bool> bDone{false};
+    std::mutex iLock; // lpRoot and bDropped
+    bool bDropped = false;
+};

@@ -1,0 +1,170 @@
+// What a page names costs the frames after its script returns: a model file
+// at the body bound, a terrain height map at its largest, a long HUD or UI
+// text, a page body at its bound, a long list of downloads. The work each
+// causes runs off the engine thread or in slices, so that no frame takes
+// more than the goal of the engine thread's own CPU (`zqx --frame-cost`),
+// and the page still hears what it asked for.
+#include <vector>
+
+#include "FrameCosts.h"
+#include "HeightMapWriter.h"
+#include "ShellFakes.h"
+#include "ZQXModelWriter.h"
+#include "ZqxChild.h"
+
+namespace {
+
+// A model as large as a body may be (64 MiB): nodes side by side, each with
+// a mesh of vertices, coordinates, normals and faces.
+std::string BigModel() {
+    zqxmodel::Node part;
+    part.version = 3;
+    part.mesh.emplace();
+    zqxmodel::Mesh& mesh = *part.mesh;
+    const int n = 16384;
+    for (int i = 0; i < n; ++i) {
+        mesh.vertices.push_back({(i % 128) << 16, (i / 128) << 16, (i % 7) << 16});
+        mesh.uvs.push_back({(i % 128) << 9, (i / 128) << 9});
+        mesh.normals.push_back({0, 0, 127});
+    }
+    for (int i = 0; i + 2 < n; ++i) mesh.faces.push_back({i, i + 1, i + 2});
+    std::string one;
+    zqxmodel::WriteNode(one, part);
+    zqxmodel::Node root;
+    std::string bytes = zqxmodel::Write(root);
+    // Write() ends the root's children with a 0 type word: children go
+    // before it, each a type-1 child record.
+    bytes.resize(bytes.size() - 4);
+    const size_t target = size_t(63) << 20;
+    while (bytes.size() + one.size() + 8 < target) {
+        zqxmodel::WriteInt(bytes, 1);
+        bytes += one;
+    }
+    zqxmodel::WriteInt(bytes, 0);
+    return bytes;
+}
+
+// A model of many small nodes (each a placed node without mesh): what
+// costs is the nodes, not the bytes.
+std::string ManyNodesModel() {
+    zqxmodel::Node leaf;
+    std::string one;
+    zqxmodel::WriteNode(one, leaf);
+    zqxmodel::Node root;
+    std::string bytes = zqxmodel::Write(root);
+    bytes.resize(bytes.size() - 4);
+    for (int i = 0; i < 200000; ++i) {
+        zqxmodel::WriteInt(bytes, 1);
+        bytes += one;
+    }
+    zqxmodel::WriteInt(bytes, 0);
+    return bytes;
+}
+
+struct Case {
+    const char* name;
+    // Files the page names, under bundle/res/res/t/.
+    void (*write)(const TempDir& dir);
+    // Run in the page's first frame: "w" is a 3D layer; done() logs "done"
+    // and ends the run some frames later.
+    const char* give;
+    // A line the run logs once (null: none asked).
+    const char* line = nullptr;
+};
+
+void NoFiles(const TempDir&) {}
+
+const Case kCases[] = {
+    {"ModelAtTheBodyBound", [](const TempDir& dir) { dir.Write("bundle/res/res/t/big.j3d", BigModel()); },
+     "var n = ZQX3DNode.create('dod://res/t/big.j3d'); n.onLoad = done; w.addNode(n);"},
+    {"ModelOfManyNodes", [](const TempDir& dir) { dir.Write("bundle/res/res/t/many.j3d", ManyNodesModel()); },
+     "var n = ZQX3DNode.create('dod://res/t/many.j3d'); n.onLoad = done; w.addNode(n);",
+     "Model dod://res/t/many.j3d cannot be read whole: a record is damaged (a count runs past the end of the file, "
+     "its nodes nest deeper than 64, or it holds more than 65536 nodes); what came before it is kept"},
+    {"HeightMapAtItsLargest",
+     [](const TempDir& dir) {
+         HeightMapWriter map(1024);
+         for (int y = 0; y < 1024; ++y)
+             for (int x = 0; x < 1024; ++x) map.SetHeight(x, y, static_cast<unsigned char>((x * 7 + y * 3) & 255));
+         map.SetShades(1024, 200);
+         dir.Write("bundle/res/res/t/hills.map", map.Bytes());
+     },
+     "var g = w.initGame({type: 'sgame', ground: {type: 'map', test: 1, raw_w: 1024, raw_h: 1024, raw_size: 1,"
+     " map_url: 'dod://res/t/hills.map', h_factor: 0.1}}); g.getGround().onLoad = done;"},
+    {"LongHudText", NoFiles,
+     "w.addHudItem({type: 'text', w: 300, h: 400, text: 'ab cd efg\\n'.repeat(838861)}); done();"},
+    {"LongUIText", NoFiles,
+     "var t = createItemByType('text'); UIBody.appendChild(t);"
+     " t.setText('ab cd efg\\n'.repeat(838861)); done();"},
+};
+
+class ZQXPageWorkRun : public ::testing::TestWithParam<Case> {
+protected:
+    void SetUp() override {
+        WriteFixtureBundle(dir, "7");
+        MakeDirs(dir / "bundle/res/res/t");
+    }
+    TempDir dir;
+};
+
+// Before, each of these held the engine thread for seconds in one frame
+// (the figures are in docs/performance.md).
+TEST_P(ZQXPageWorkRun, NoFrameHoldsTheEngineThreadPastTheGoal) {
+    const Case& c = GetParam();
+    c.write(dir);
+    dir.Write("bundle/config.xml",
+              "<?xml version=\"1.0\"?>\n<ZQX><Property dktmark=\"7\" ScriptTimeLimit=\"60\"/></ZQX>\n");
+    dir.Write("bundle/res/res/t/page.zml",
+              std::string("<html><body>{ body: { w: '100%', h: '100%', background: 0, items: [\n"
+                          "  { type: '3dlayer', id: 'world', w: 320, h: 480, frame_update: 1 } ] } }</body>\n"
+                          "<script>\n"
+                          "var w = UIBody.getElementById('world');\n"
+                          "function done() { DBOut('done'); w.setFrameout(30, function () { exitApp(); }, null); }\n"
+                          "setTimeout(0, function () {\n") +
+                  c.give +
+                  "\n});\n"
+                  "</script></html>\n");
+    Result r = RunZqx(dir,
+                      {"--headless", "--frame-cost", "--bundle", dir / "bundle", "--home", dir / "home", "--audio",
+                       "none", "--frames", "100000", "--entry", "dod://res/t/page.zml"},
+                      nullptr, 180000);
+    ASSERT_EQ(0, r.status) << r.err;
+    EXPECT_FALSE(r.killed);
+    EXPECT_EQ(1u, LogLinesWith(r.err, "ch6: done").size()) << r.err;
+    if (c.line) {
+        EXPECT_EQ(1u, LogLinesWith(r.err, c.line).size()) << r.err;
+    }
+    const FrameCosts::Cost cost = FrameCosts::Largest(r.err);
+    ASSERT_GE(cost.cpuMs, 0) << r.err;
+    std::printf("%s: engine thread CPU at most %ld ms a frame\n", c.name, cost.cpuMs);
+    EXPECT_LT(cost.cpuMs, FrameCosts::kGoalMs) << r.err.substr(r.err.size() > 4000 ? r.err.size() - 4000 : 0);
+}
+
+// An application that ends while its model is being read drops the
+// reading: the engine ends at once, whatever the reader was doing.
+TEST(ZQXPageWorkEnd, AModelBeingReadAsTheAppEndsIsDropped) {
+    TempDir dir;
+    WriteFixtureBundle(dir, "7");
+    MakeDirs(dir / "bundle/res/res/t");
+    dir.Write("bundle/res/res/t/big.j3d", BigModel());
+    dir.Write("bundle/res/res/t/page.zml",
+              "<html><body>{ body: { w: '100%', h: '100%', items: [\n"
+              "  { type: '3dlayer', id: 'world', w: 320, h: 480, frame_update: 1 } ] } }</body>\n"
+              "<script>\n"
+              "var w = UIBody.getElementById('world');\n"
+              "setTimeout(0, function () { var n = ZQX3DNode.create('dod://res/t/big.j3d');"
+              " n.onLoad = function () { DBOut('loaded'); }; w.addNode(n); w.setFrameout(1, exitApp, null); });\n"
+              "</script></html>\n");
+    Result r = RunZqx(dir,
+                      {"--headless", "--bundle", dir / "bundle", "--home", dir / "home", "--audio", "none", "--frames",
+                       "100000", "--entry", "dod://res/t/page.zml"},
+                      nullptr, 60000);
+    ASSERT_EQ(0, r.status) << r.err;
+    EXPECT_FALSE(r.killed);
+    EXPECT_EQ(0u, LogLinesWith(r.err, "ch6: loaded").size()) << r.err;
+}
+
+INSTANTIATE_TEST_SUITE_P(Pages, ZQXPageWorkRun, ::testing::ValuesIn(kCases),
+                         [](const ::testing::TestParamInfo<Case>& info) { return info.param.name; });
+
+} // namespace
