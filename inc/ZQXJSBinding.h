@@ -9,6 +9,7 @@
 #include <js/RootingAPI.h>
 #include <js/shadow/Object.h>
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -215,9 +216,24 @@ int zqxJSReportPending(JSContext* cx);
 // file and line (the script that set up what failed).
 int zqxJSReportPendingAt(JSContext* cx, const char* file, int line);
 
+// What zqxJSRunEnded reads first, so that a call in a run that goes on pays
+// one load and no call: 0 while no run of any watchdog is ended, no
+// watchdog was told to stop every run and no quit signal is pending;
+// otherwise the watchdog of the thread is asked. ZQXJSWatchdog counts its
+// ended runs and stops in kStep units; the quit signal's handler sets
+// kQuitBit (PlatformSignals::RaiseOnQuit).
+namespace ZQXJSRunEnd {
+inline std::atomic<int> gMaybe{0};
+constexpr int kQuitBit = 1;
+constexpr int kStep = 2;
+} // namespace ZQXJSRunEnd
+// zqxJSRunEnded asked of the watchdog itself.
+bool zqxJSRunEndedNow(JSContext* cx);
 // Whether the current script run was ended by a limit (ZQXJSWatchdog):
 // a native then called does nothing and ends its caller's script too.
-bool zqxJSRunEnded(JSContext* cx);
+inline bool zqxJSRunEnded(JSContext* cx) {
+    return ZQXJSRunEnd::gMaybe.load(std::memory_order_relaxed) != 0 && zqxJSRunEndedNow(cx);
+}
 // Whether a native reading a page's values gives up: the script run it
 // serves was ended (zqxJSRunEnded), a pending request to end it taken first
 // (a native walking plain data runs no script that would take it). The
