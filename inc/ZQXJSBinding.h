@@ -125,21 +125,19 @@ inline const JS::Value& zqxJSNativeSlot(JSObject& obj) {
 }
 
 enum class ZQXJSFreed;
-template <class T> struct ZQXJSTraits;
 template <class L> class ZQXJSLookup;
 template <class T, const JSClass& Clasp, class H, ZQXJSFreed F> struct ZQXJSSlotTraits;
 template <class T, const JSClass& Clasp> struct ZQXJSOwnedHooks;
 
 // The raw read of an object's native: no hold, and nothing says the native
 // still lives once any script has run. Private to the binding layer: its
-// traits (ZQXJSTraits, ZQXJSSlotTraits), a class's own lookup (ZQXJSLookup),
+// slot traits (ZQXJSSlotTraits), a class's own lookup (ZQXJSLookup),
 // an owning class's collector hooks (ZQXJSOwned.h) and the global's engine
 // (js/). Binding code that reads a native from a page's value, or from
 // `this`, goes through the holding reader (zqxJSWith, zqxJSNativeArg,
 // zqxJSNativeOf): a raw read anywhere else does not compile
 // (tests/script/raw-forms).
 class ZQXJSRawNative {
-    template <class> friend struct ZQXJSTraits;
     template <class> friend class ZQXJSLookup;
     template <class T, const JSClass& Clasp, class H, ZQXJSFreed F> friend struct ZQXJSSlotTraits;
     template <class T, const JSClass& Clasp> friend struct ZQXJSOwnedHooks;
@@ -160,11 +158,10 @@ class ZQXJSRawNative {
 
 // The raw read for the lookup of class L (`static T* …Of(JSObject*)`,
 // private to L, L's traits its only friend; ZQXJS_DEFINE_OF writes it):
-// only L's own code and the traits reach it. That L's other code does not
+// only L's own code reaches it. That L's other code does not
 // call it is what scripts/check-native-reads.py looks for.
 template <class L> class ZQXJSLookup {
     friend L;
-    template <class> friend struct ZQXJSTraits;
     template <class T> static T* Of(JSObject* obj, const JSClass& clasp) { return ZQXJSRawNative::Of<T>(obj, clasp); }
 };
 
