@@ -342,9 +342,10 @@ std::enable_if_t<(N > 24), ZQXJSNoHold<T>> zqxJSNoHoldBecause(const char (&why)[
 // Per-class binding traits, specialised once per script class (in its
 // binding file) with ZQXJS_TRAITS:
 //   static T* From(JSObject& obj)  the native behind obj, or null; raw, so
-//                                  not public: the holding reader alone
-//                                  calls it (ZQXJSTraitsFrom is the friend
-//                                  a traits that writes its own names);
+//                                  protected: the holding reader alone
+//                                  calls it (a traits that defines its own
+//                                  keeps it protected and names
+//                                  ::ZQXJSTraitsFrom its friend);
 //   using Hold = ...;              Hold::Protect(T*) is kept for the call
 //                                  (ZQXRef<T>, ZQXJSOwnerHold, or
 //                                  ZQXJS_NO_HOLD with its reason); every
