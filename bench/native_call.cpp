@@ -5,8 +5,8 @@
 // treats a page's own functions; the difference between a pair is the
 // helpers' cost per call.
 //
-//   integer:  ZQXRandom.setSeed(i)      and the helpers' class check + zqxJSToInt32
-//   number:   the helpers' zqxJSToNumber
+//   integer:  ZQXRandom.setSeed(i)      and the layer's call (zqxJSWith) + zqxJSToInt32
+//   number:   the layer's call + zqxJSToNumber
 //   string:   getSHACode(text)
 //   object:   toJSON(object)
 #include <benchmark/benchmark.h>
@@ -40,13 +40,19 @@ struct Counter {
 };
 const JSClass kCounterClass = ZQXJS_CLASS("Counter");
 
+} // namespace
+
+ZQXJS_TRAITS(Counter, ZQXJSSlotTraits<Counter, kCounterClass,
+                                     ZQXJS_NO_HOLD(Counter, "the bench's counter outlives its runtime")>);
+
+namespace {
+
 bool BoundAdd(JSContext* cx, unsigned argc, JS::Value* vp) {
-    JS::CallArgs args = zqxJSArgs(argc, vp);
-    Counter* c = zqxJSThis<Counter>(cx, args, kCounterClass);
-    int by = 0;
-    if (c && args.length() > 0 && zqxJSToInt32(cx, args[0], by) == 0) c->n += by;
-    if (c) args.rval().setInt32(c->n);
-    return true;
+    return zqxJSWith<Counter>(cx, argc, vp, [](JSContext* cx, const JS::CallArgs& args, Counter* c) {
+        int by = 0;
+        if (args.length() > 0 && zqxJSToInt32(cx, args[0], by) == 0) c->n += by;
+        args.rval().setInt32(c->n);
+    });
 }
 
 bool BareAdd(JSContext*, unsigned argc, JS::Value* vp) {
@@ -58,11 +64,10 @@ bool BareAdd(JSContext*, unsigned argc, JS::Value* vp) {
 }
 
 bool BoundAddNumber(JSContext* cx, unsigned argc, JS::Value* vp) {
-    JS::CallArgs args = zqxJSArgs(argc, vp);
-    Counter* c = zqxJSThis<Counter>(cx, args, kCounterClass);
-    double by = 0;
-    if (c && args.length() > 0 && zqxJSToNumber(cx, args[0], by) == 0) c->sum += by;
-    return true;
+    return zqxJSWith<Counter>(cx, argc, vp, [](JSContext* cx, const JS::CallArgs& args, Counter* c) {
+        double by = 0;
+        if (args.length() > 0 && zqxJSToNumber(cx, args[0], by) == 0) c->sum += by;
+    });
 }
 
 bool BareAddNumber(JSContext*, unsigned argc, JS::Value* vp) {

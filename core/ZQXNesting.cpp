@@ -15,10 +15,9 @@ namespace ZQXNesting {
 namespace {
 
 thread_local int tLevels = 0;
-// Reads open on this thread (nested ones included), and what the
-// outermost one has built and logged so far.
-thread_local int tReads = 0;
-thread_local unsigned tReadNumber = 0; // the outermost read's (ReadNumber)
+// What the outermost read open on this thread (detail::tRead) has built and
+// logged so far; each write marks the read, so its end clears them.
+thread_local unsigned tReadNumber = 0; // the outermost read's (ReadNumber), given when asked
 thread_local unsigned tLastReadNumber = 0;
 thread_local int tItems = 0;
 thread_local bool tLoggedMany = false;
@@ -37,30 +36,35 @@ void Log(const char* key, const std::string& place) {
             key, kMostLevels, place.c_str());
 }
 
+int Reads() {
+    return detail::tRead.open;
+}
+
+void Mark() {
+    detail::tRead.marked = true;
+}
+
 bool InRead() {
-    return tReads > 0 || tLevels > 0;
+    return Reads() > 0 || tLevels > 0;
 }
 
 } // namespace
 
-Read::Read() {
-    if (tReads++ > 0) return;
-    if (++tLastReadNumber == 0) ++tLastReadNumber; // 0 is no read
-    tReadNumber = tLastReadNumber;
-}
-
-Read::~Read() {
-    if (--tReads > 0) return;
+void detail::EndMarkedRead() {
     tReadNumber = 0;
     tItems = 0;
     tLoggedMany = false;
     tLines.clear();
     if (tLevels == 0) tLogged = false;
+    // A refusal for depth logged under levels still open stays told until
+    // they close (Level) or a later read ends without them.
+    tRead.marked = tLogged;
 }
 
 int TakeUpTo(const char* key, int n) {
-    if (tReads == 0 || n <= 0) return n;
+    if (Reads() == 0 || n <= 0) return n;
     const int granted = std::min(n, kMostItems - tItems);
+    Mark();
     tItems += granted;
     if (granted < n && !tLoggedMany) {
         tLoggedMany = true;
@@ -76,10 +80,14 @@ bool Take(const char* key) {
 }
 
 bool Reading() {
-    return tReads > 0;
+    return Reads() > 0;
 }
 
 unsigned ReadNumber() {
+    if (Reads() == 0 || tReadNumber != 0) return tReadNumber;
+    if (++tLastReadNumber == 0) ++tLastReadNumber; // 0 is no read
+    tReadNumber = tLastReadNumber;
+    Mark();
     return tReadNumber;
 }
 
@@ -93,19 +101,21 @@ Level::Level(const char* key) : bRefused(tLevels >= kMostLevels) {
 
 Level::~Level() {
     if (bRefused) return;
-    if (--tLevels == 0 && tReads == 0) tLogged = false;
+    if (--tLevels == 0 && Reads() == 0) tLogged = false;
 }
 
 bool FirstTooDeep() {
     if (!InRead()) return true;
     if (tLogged) return false;
     tLogged = true;
+    Mark();
     return true;
 }
 
 bool FirstLine(const char* what) {
-    if (tReads == 0) return true;
+    if (Reads() == 0) return true;
     if (std::find(tLines.begin(), tLines.end(), what) != tLines.end()) return false;
+    Mark();
     tLines.emplace_back(what);
     return true;
 }

@@ -101,6 +101,6 @@ void ZQX3DGameUnit::RegisterClass(const JSClass* clasp) {
 ZQX3DGameUnit* ZQX3DGameUnit::UnitOf(JSObject* obj) {
     if (!obj) return nullptr;
     const JSClass* clasp = JS::GetClass(obj);
-    return IsUnitClass(clasp) ? zqxJSNative<ZQX3DGameUnit>(obj, *clasp) : nullptr;
+    return IsUnitClass(clasp) ? ZQXJSLookup<ZQX3DGameUnit>::Of<ZQX3DGameUnit>(obj, *clasp) : nullptr;
 }
 

@@ -7,10 +7,10 @@ const JSClass kZQXStarGroundClass = ZQXJS_CLASS("ZQXStarGround");
 const JSClass kZQXCloudGroundClass = ZQXJS_CLASS("ZQXCloudGround");
 const JSClass kZQXSeaGroundClass = ZQXJS_CLASS("ZQXSeaGround");
 
-ZQXGround* zqxFlatGroundOf(JSObject* obj) {
+ZQXGround* ZQXFlatGroundJS::GroundOf(JSObject* obj) {
     if (!obj) return nullptr;
     for (const JSClass* clasp : {&kZQXStarGroundClass, &kZQXCloudGroundClass, &kZQXSeaGroundClass})
-        if (JS::GetClass(obj) == clasp) return zqxJSNative<ZQXGround>(obj, *clasp);
+        if (JS::GetClass(obj) == clasp) return ZQXJSLookup<ZQXFlatGroundJS>::Of<ZQXGround>(obj, *clasp);
     return nullptr;
 }
 

@@ -14,9 +14,13 @@ extern const JSClass kZQXSeaGroundClass;
 // The queries every flat ground answers.
 extern const JSFunctionSpec kZQXFlatGroundFS[];
 
-// The ground behind obj when it is an object of one of the three classes,
-// else null.
-ZQXGround* zqxFlatGroundOf(JSObject* obj);
+class ZQXFlatGroundJS {
+    // The ground behind obj when it is an object of one of the three
+    // classes, else null. Raw: only the binding traits call it; binding
+    // code reads a page's value with zqxJSNativeOf, which holds the ground.
+    template <class> friend struct ZQXJSTraits;
+    static ZQXGround* GroundOf(JSObject* obj);
+};
 // A new script object of clasp for ground (its class registered first when
 // needed); the native pointer is the ground's ZQXGround.
 JSObject* zqxNewFlatGroundObject(JSContext* cx, const JSClass& clasp, ZQXGround* ground,
@@ -25,4 +29,4 @@ JSObject* zqxNewFlatGroundObject(JSContext* cx, const JSClass& clasp, ZQXGround*
 // The ground stays for the call: an argument's conversion or an array
 // element's getter may free the world, which lets go of its ground. Each
 // flat ground's own methods find it through these traits.
-ZQXJS_TRAITS(ZQXGround, ZQXJSOfTraits<ZQXGround, zqxFlatGroundOf, ZQXRef<ZQXGround>>);
+ZQXJS_TRAITS(ZQXGround, ZQXJSOfTraits<ZQXGround, &ZQXFlatGroundJS::GroundOf, ZQXRef<ZQXGround>>);

@@ -17,7 +17,7 @@ namespace {
 // Whether self is still the native of `this` once the arguments are read:
 // a freed mark has cleared its script object's slot.
 bool StillThis(const JS::CallArgs& args, ZQXGroundMark* self) {
-    return zqxJSThisOf<ZQXGroundMark>(args) == self;
+    return zqxJSNativeOf<ZQXGroundMark>(args.thisv()).get() == self;
 }
 
 template <int ZQXGroundMark::*Field> bool SetFixed(JSContext* cx, unsigned argc, JS::Value* vp) {

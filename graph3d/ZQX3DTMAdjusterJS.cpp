@@ -10,6 +10,8 @@ const JSClass kAdjusterClass = ZQXJS_CLASS("ZQXTMAdjuster");
 const JSClass kMoverClass = ZQXJS_CLASS("ZQXTMMover");
 // A mover's native is stored as its adjuster part, the first base.
 struct ZQXJSMoverTraits : ZQXJSSlotTraits<ZQX3DTMAdjuster, kMoverClass, ZQXRef<ZQX3DTMAdjuster>> {
+protected:
+    friend class ZQXJSTraitsFrom;
     static ZQX3DTMMover* From(JSObject& obj) {
         return static_cast<ZQX3DTMMover*>(ZQXJSMoverTraits::ZQXJSSlotTraits::From(obj));
     }
@@ -143,9 +145,9 @@ ZQXJS_BOUND_CLASS(ZQX3DTMMover, kMoverClass);
 ZQX3DTMAdjuster* ZQX3DTMAdjuster::AdjusterOf(JSObject* obj) {
     if (!obj) return nullptr;
     const JSClass* clasp = JS::GetClass(obj);
-    if (clasp == &kAdjusterClass) return zqxJSNative<ZQX3DTMAdjuster>(obj, kAdjusterClass);
+    if (clasp == &kAdjusterClass) return ZQXJSLookup<ZQX3DTMAdjuster>::Of<ZQX3DTMAdjuster>(obj, kAdjusterClass);
     // The mover's native is stored as its adjuster part.
-    if (clasp == &kMoverClass) return zqxJSNative<ZQX3DTMAdjuster>(obj, kMoverClass);
+    if (clasp == &kMoverClass) return ZQXJSLookup<ZQX3DTMAdjuster>::Of<ZQX3DTMAdjuster>(obj, kMoverClass);
     return nullptr;
 }
 

@@ -9,6 +9,7 @@
 #include <js/RootingAPI.h>
 #include <js/shadow/Object.h>
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -32,10 +33,11 @@ class ZQXEngine;
 //     native, is written with ZQXJSOwned.h and nothing else.
 //  2. Natives take JS::CallArgs from zqxJSArgs, which sets the result to
 //     undefined (SpiderMonkey otherwise hands the callee back as the result
-//     of a native that sets nothing). They fetch their native with zqxJSThis<T>,
-//     which checks the class of `this`: a `this` of another class, or one
-//     whose native was cleared, gives null, and the native then does nothing
-//     and returns true (never reinterpret another class's pointer). A class
+//     of a native that sets nothing). They reach their native through
+//     zqxJSWith (rule 7), which checks the class of `this`: a `this` of
+//     another class, or one whose native was cleared, gives none, and the
+//     native then does nothing and returns true (never reinterpret another
+//     class's pointer). A class
 //     whose calls on a freed native must fail raises a script error with a
 //     message there instead (ZQXJSFreed::kFail, chosen per class with a
 //     per-method override); a foreign `this` still does nothing.
@@ -122,26 +124,46 @@ inline const JS::Value& zqxJSNativeSlot(JSObject& obj) {
     return reinterpret_cast<const JS::shadow::Object*>(&obj)->fixedSlots()[ZQXJS_NATIVE_SLOT];
 }
 
-// The native of obj when obj is of class clasp, else null. Inline: every
-// method call of a bound class runs this check.
-inline void* zqxJSGetNative(JSObject& obj, const JSClass& clasp) {
-    if (JS::GetClass(&obj) != &clasp || JSCLASS_RESERVED_SLOTS(&clasp) == 0) return nullptr;
-    const JS::Value& v = zqxJSNativeSlot(obj);
-    return v.isUndefined() ? nullptr : v.toPrivate();
-}
-inline void* zqxJSGetNative(JSObject* obj, const JSClass& clasp) {
-    return obj ? zqxJSGetNative(*obj, clasp) : nullptr;
-}
+enum class ZQXJSFreed;
+template <class L> class ZQXJSLookup;
+template <class T, const JSClass& Clasp, class H, ZQXJSFreed F> struct ZQXJSSlotTraits;
+template <class T, const JSClass& Clasp> struct ZQXJSOwnedHooks;
 
-template <class T> T* zqxJSNative(JSObject* obj, const JSClass& clasp) {
-    return static_cast<T*>(zqxJSGetNative(obj, clasp));
-}
+// The raw read of an object's native: no hold, and nothing says the native
+// still lives once any script has run. Private to the binding layer: its
+// slot traits (ZQXJSSlotTraits), a class's own lookup (ZQXJSLookup),
+// an owning class's collector hooks (ZQXJSOwned.h) and the global's engine
+// (js/). Binding code that reads a native from a page's value, or from
+// `this`, goes through the holding reader (zqxJSWith, zqxJSNativeArg,
+// zqxJSNativeOf): a raw read anywhere else does not compile
+// (tests/script/raw-forms).
+class ZQXJSRawNative {
+    template <class> friend class ZQXJSLookup;
+    template <class T, const JSClass& Clasp, class H, ZQXJSFreed F> friend struct ZQXJSSlotTraits;
+    template <class T, const JSClass& Clasp> friend struct ZQXJSOwnedHooks;
+    friend ZQXEngine* zqxJSEngine(JSContext* cx);
+    friend ZQXEngine* zqxJSThisEngine(JSContext* cx, const JS::CallArgs& args);
 
-// The native of the call's `this` when it is an object of class clasp.
-template <class T> T* zqxJSThis(JSContext*, const JS::CallArgs& args, const JSClass& clasp) {
-    if (!args.thisv().isObject()) return nullptr;
-    return static_cast<T*>(zqxJSGetNative(args.thisv().toObject(), clasp));
-}
+    // The native of obj when obj is of class clasp, else null. Inline:
+    // every method call of a bound class runs this check.
+    static void* Get(JSObject& obj, const JSClass& clasp) {
+        if (JS::GetClass(&obj) != &clasp || JSCLASS_RESERVED_SLOTS(&clasp) == 0) return nullptr;
+        const JS::Value& v = zqxJSNativeSlot(obj);
+        return v.isUndefined() ? nullptr : v.toPrivate();
+    }
+    template <class T> static T* Of(JSObject* obj, const JSClass& clasp) {
+        return obj ? static_cast<T*>(Get(*obj, clasp)) : nullptr;
+    }
+};
+
+// The raw read for the lookup of class L (`static T* …Of(JSObject*)`,
+// private to L, L's traits its only friend; ZQXJS_DEFINE_OF writes it):
+// only L's own code reaches it. That L's other code does not
+// call it is what scripts/check-native-reads.py looks for.
+template <class L> class ZQXJSLookup {
+    friend L;
+    template <class T> static T* Of(JSObject* obj, const JSClass& clasp) { return ZQXJSRawNative::Of<T>(obj, clasp); }
+};
 
 // The engine held by the current global object (null outside a realm).
 ZQXEngine* zqxJSEngine(JSContext* cx);
@@ -191,9 +213,24 @@ int zqxJSReportPending(JSContext* cx);
 // file and line (the script that set up what failed).
 int zqxJSReportPendingAt(JSContext* cx, const char* file, int line);
 
+// What zqxJSRunEnded reads first, so that a call in a run that goes on pays
+// one load and no call: 0 while no run of any watchdog is ended, no
+// watchdog was told to stop every run and no quit signal is pending;
+// otherwise the watchdog of the thread is asked. ZQXJSWatchdog counts its
+// ended runs and stops in kStep units; the quit signal's handler sets
+// kQuitBit (PlatformSignals::RaiseOnQuit).
+namespace ZQXJSRunEnd {
+inline std::atomic<int> gMaybe{0};
+constexpr int kQuitBit = 1;
+constexpr int kStep = 2;
+} // namespace ZQXJSRunEnd
+// zqxJSRunEnded asked of the watchdog itself.
+bool zqxJSRunEndedNow(JSContext* cx);
 // Whether the current script run was ended by a limit (ZQXJSWatchdog):
 // a native then called does nothing and ends its caller's script too.
-bool zqxJSRunEnded(JSContext* cx);
+inline bool zqxJSRunEnded(JSContext* cx) {
+    return ZQXJSRunEnd::gMaybe.load(std::memory_order_relaxed) != 0 && zqxJSRunEndedNow(cx);
+}
 // Whether a native reading a page's values gives up: the script run it
 // serves was ended (zqxJSRunEnded), a pending request to end it taken first
 // (a native walking plain data runs no script that would take it). The
@@ -304,7 +341,11 @@ std::enable_if_t<(N > 24), ZQXJSNoHold<T>> zqxJSNoHoldBecause(const char (&why)[
 
 // Per-class binding traits, specialised once per script class (in its
 // binding file) with ZQXJS_TRAITS:
-//   static T* From(JSObject& obj)  the native behind obj, or null;
+//   static T* From(JSObject& obj)  the native behind obj, or null; raw, so
+//                                  protected: the holding reader alone
+//                                  calls it (a traits that defines its own
+//                                  keeps it protected and names
+//                                  ::ZQXJSTraitsFrom its friend);
 //   using Hold = ...;              Hold::Protect(T*) is kept for the call
 //                                  (ZQXRef<T>, ZQXJSOwnerHold, or
 //                                  ZQXJS_NO_HOLD with its reason); every
@@ -323,32 +364,65 @@ template <class T> struct ZQXJSTraits;
 #define ZQXJS_TRAITS(T, ...)                                                                                 \
     template <> struct ZQXJSTraits<T> : __VA_ARGS__ {}
 
+template <class T> class ZQXJSArgNative;
+template <class T, ZQXJSFreed F = ZQXJSTraits<T>::kFreed, class Body>
+bool zqxJSWith(JSContext* cx, unsigned argc, JS::Value* vp, Body&& body);
+template <class T> ZQXJSArgNative<T> zqxJSNativeOf(const JS::Value& v);
+template <class T> ZQXJSArgNative<T> zqxJSNativeOf(JSObject* obj);
+template <class T, class Base, ZQXJSFreed F> struct ZQXJSDerivedTraits;
+
+// The holding reader's way to a class's traits lookup (From): the holding
+// reader (zqxJSWith, zqxJSNativeOf) and a derived class's traits are its
+// only friends.
+class ZQXJSTraitsFrom {
+    template <class T, ZQXJSFreed F, class Body>
+    friend bool zqxJSWith(JSContext* cx, unsigned argc, JS::Value* vp, Body&& body);
+    template <class T> friend ZQXJSArgNative<T> zqxJSNativeOf(const JS::Value& v);
+    template <class T> friend ZQXJSArgNative<T> zqxJSNativeOf(JSObject* obj);
+    template <class T, class Base, ZQXJSFreed F> friend struct ZQXJSDerivedTraits;
+
+    template <class T> static T* From(JSObject& obj) { return ZQXJSTraits<T>::From(obj); }
+    // The native of the call's `this` under T's traits, or null.
+    template <class T> static T* This(const JS::CallArgs& args) {
+        return args.thisv().isObject() ? From<T>(args.thisv().toObject()) : nullptr;
+    }
+};
+
 // Traits of a class whose objects carry their native in the slot of the one
 // record clasp.
 template <class T, const JSClass& Clasp, class H, ZQXJSFreed F = ZQXJSFreed::kNothing>
 struct ZQXJSSlotTraits {
-    static T* From(JSObject& obj) { return static_cast<T*>(zqxJSGetNative(obj, Clasp)); }
     using Hold = H;
     static constexpr ZQXJSFreed kFreed = F;
+
+protected:
+    friend class ZQXJSTraitsFrom;
+    static T* From(JSObject& obj) { return static_cast<T*>(ZQXJSRawNative::Get(obj, Clasp)); }
 };
 
 // Traits of a class whose `…Of` function finds its native (a family of
 // records, or a native stored as one of its bases).
 template <class T, T* (*Of)(JSObject*), class H, ZQXJSFreed F = ZQXJSFreed::kNothing>
 struct ZQXJSOfTraits {
-    static T* From(JSObject& obj) { return Of(&obj); }
     using Hold = H;
     static constexpr ZQXJSFreed kFreed = F;
+
+protected:
+    friend class ZQXJSTraitsFrom;
+    static T* From(JSObject& obj) { return Of(&obj); }
 };
 
 // Traits of a derived class whose objects are found through its base's
 // traits (one lookup for a family of records); other kinds give null. Its
 // methods answer a freed native as the base's do unless F says otherwise.
 template <class T, class Base, ZQXJSFreed F = ZQXJSTraits<Base>::kFreed> struct ZQXJSDerivedTraits {
-    static T* From(JSObject& obj) { return dynamic_cast<T*>(ZQXJSTraits<Base>::From(obj)); }
     using Hold = typename ZQXJSTraits<Base>::Hold;
     static constexpr ZQXJSFreed kFreed = F;
     static const char* FreedWhy(JSContext* cx, JSObject& obj) { return ZQXJSTraits<Base>::FreedWhy(cx, obj); }
+
+protected:
+    friend class ZQXJSTraitsFrom;
+    static T* From(JSObject& obj) { return dynamic_cast<T*>(ZQXJSTraitsFrom::From<Base>(obj)); }
 };
 
 // Whether obj, an object without a live native, is one of clasp's objects
@@ -371,18 +445,14 @@ template <class T, ZQXJSFreed F> bool zqxJSNoNative(JSContext* cx, const JS::Cal
     return true;
 }
 
-// The native of the call's `this` under T's traits, or null.
-template <class T> T* zqxJSThisOf(const JS::CallArgs& args) {
-    return args.thisv().isObject() ? ZQXJSTraits<T>::From(args.thisv().toObject()) : nullptr;
-}
-
 // A native a page gives (an argument, a property, a callback's result),
 // held as T's traits hold `this` for as long as this value lives: the
 // conversion of a later argument, or any script run meanwhile, may free it.
 // Stands for a T* (null: none, also for a native whose free has begun); a
 // statement's temporary keeps it to the statement's end, a local (auto) to
-// the body's. The one way binding code reads a native from a page value: the
-// classes' raw lookups (`…Of`) serve traits only (the NativeReads check).
+// the body's. The one way binding code reads a native from a page value:
+// the raw reads (ZQXJSRawNative, the classes' `…Of` lookups, the traits'
+// From) are private to the binding layer.
 template <class T> class ZQXJSArgNative {
 public:
     explicit ZQXJSArgNative(T* native) : lpNative(native), iHold(ZQXJSTraits<T>::Hold::Protect(native)) {
@@ -399,10 +469,10 @@ private:
 
 // The native of a page's value under T's traits, held (null: none).
 template <class T> ZQXJSArgNative<T> zqxJSNativeOf(const JS::Value& v) {
-    return ZQXJSArgNative<T>(v.isObject() ? ZQXJSTraits<T>::From(v.toObject()) : nullptr);
+    return ZQXJSArgNative<T>(v.isObject() ? ZQXJSTraitsFrom::From<T>(v.toObject()) : nullptr);
 }
 template <class T> ZQXJSArgNative<T> zqxJSNativeOf(JSObject* obj) {
-    return ZQXJSArgNative<T>(obj ? ZQXJSTraits<T>::From(*obj) : nullptr);
+    return ZQXJSArgNative<T>(obj ? ZQXJSTraitsFrom::From<T>(*obj) : nullptr);
 }
 
 // The native of argument i under T's traits, held (null: none).
@@ -415,7 +485,7 @@ template <class T> ZQXJSArgNative<T> zqxJSNativeArg(const JS::CallArgs& args, un
 // traits' kFreed unless the method says otherwise). Every native of a
 // script class goes through here. A body that answers bool refuses its
 // arguments with false and a script error pending (zqxJSFail, ZQXJSFail.h).
-template <class T, ZQXJSFreed F = ZQXJSTraits<T>::kFreed, class Body>
+template <class T, ZQXJSFreed F, class Body>
 bool zqxJSWith(JSContext* cx, unsigned argc, JS::Value* vp, Body&& body) {
     using Traits = ZQXJSTraits<T>;
     // The result slot still holds the callee here: a failing answer names it.
@@ -428,7 +498,7 @@ bool zqxJSWith(JSContext* cx, unsigned argc, JS::Value* vp, Body&& body) {
     // What the call builds counts against one total, and each kind of
     // refusal it meets logs one line, whatever the number of items refused.
     ZQXNesting::Read read;
-    T* self = zqxJSThisOf<T>(args);
+    T* self = ZQXJSTraitsFrom::This<T>(args);
     auto hold = Traits::Hold::Protect(self);
     if (!self || !hold) return zqxJSNoNative<T, F>(cx, args);
     args.rval().setUndefined();
@@ -602,7 +672,7 @@ template <class Make> JSObject* zqxJSCachedObject(ZQXJSRoot& root, JSContext* cx
 // T* T::of(JSObject*): the native of an object of clasp, else null.
 #define ZQXJS_DEFINE_OF(T, of, clasp)                                                                        \
     T* T::of(JSObject* obj) {                                                                                \
-        return obj ? zqxJSNative<T>(obj, clasp) : nullptr;                                                   \
+        return ZQXJSLookup<T>::template Of<T>(obj, clasp);                                                   \
     }
 // JSObject* T::CreateJSObject(cx): a new object of clasp for this native.
 #define ZQXJS_DEFINE_CREATE(T, clasp)                                                                        \

@@ -33,23 +33,32 @@ template <class T> void zqxJSDropOwned(T* native) {
 // The End of a native with nothing to forget or stop.
 template <class T> void zqxJSOwnedNoEnd(T*) {}
 
-// Runs inside the collector, on the engine thread: the object is going, so
-// its slot is cleared, End lets the native forget the object (a weak
-// pointer back to it) or stop what it does for it, and the native is given
-// up. Nothing may call into script here.
-template <class T, const JSClass& Clasp, void (*End)(T*) = zqxJSOwnedNoEnd<T>>
-void zqxJSOwnedFinalize(JS::GCContext*, JSObject* obj) {
-    T* native = zqxJSNative<T>(obj, Clasp);
-    if (!native) return;
-    zqxJSSetNative(obj, nullptr);
-    End(native);
-    zqxJSDropOwned(native);
-}
+// The collector hooks of an owning record, which read its native raw: no
+// script runs inside the collector, and no page value reaches them.
+template <class T, const JSClass& Clasp> struct ZQXJSOwnedHooks {
+    // Runs on the engine thread: the object is going, so its slot is
+    // cleared, End lets the native forget the object (a weak pointer back
+    // to it) or stop what it does for it, and the native is given up.
+    // Nothing may call into script here.
+    template <void (*End)(T*)> static void Finalize(JS::GCContext*, JSObject* obj) {
+        T* native = ZQXJSRawNative::Of<T>(obj, Clasp);
+        if (!native) return;
+        zqxJSSetNative(obj, nullptr);
+        End(native);
+        zqxJSDropOwned(native);
+    }
+    // The object-moved hook (a class extension) of a native that points
+    // back at its object: Follow gives it the object's new place.
+    template <void (*Follow)(T*, JSObject*)> static size_t Moved(JSObject* obj, JSObject*) {
+        if (T* native = ZQXJSRawNative::Of<T>(obj, Clasp)) Follow(native, obj);
+        return 0;
+    }
+};
 
 // The class hooks of an owning record: its finalizer only.
 template <class T, const JSClass& Clasp, void (*End)(T*) = zqxJSOwnedNoEnd<T>>
 constexpr JSClassOps kZQXJSOwnedOps = {nullptr, nullptr, nullptr, nullptr, nullptr,
-                                       nullptr, zqxJSOwnedFinalize<T, Clasp, End>,
+                                       nullptr, ZQXJSOwnedHooks<T, Clasp>::template Finalize<End>,
                                        nullptr, nullptr, nullptr};
 
 // An owning record: the name, the native slot, the finalizer of ops
@@ -57,7 +66,8 @@ constexpr JSClassOps kZQXJSOwnedOps = {nullptr, nullptr, nullptr, nullptr, nullp
 #define ZQXJS_OWNING_CLASS(name, ops)                                                                        \
     { name, ZQXJS_CLASS_FLAGS | JSCLASS_FOREGROUND_FINALIZE, &ops, nullptr, nullptr, nullptr }
 // The same with slots reserved slots (the native's first) and a class
-// extension ext (an object-moved hook for a native that points back).
+// extension ext (an object-moved hook for a native that points back:
+// ZQXJSOwnedHooks::Moved).
 #define ZQXJS_OWNING_CLASS_EXT(name, slots, ops, ext)                                                        \
     { name, JSCLASS_HAS_RESERVED_SLOTS(slots) | JSCLASS_FOREGROUND_FINALIZE, &ops, nullptr, &ext, nullptr }
 

@@ -1,6 +1,8 @@
 #pragma once
 #include <jsapi.h>
 
+#include "ZQXJSBinding.h"
+
 class ZQXEngine;
 class ZQXSystem;
 
@@ -70,4 +72,10 @@ public:
     // folder once joined into the cache paths.
     static int IsUnsafeCacheName(const unsigned short* name, int n);
 };
+
+// The user functions reach the service through `this` ("System" and
+// "Security" alike). No hold: the engine owns the service for the runtime's
+// whole life.
+ZQXJS_TRAITS(ZQXSystem, ZQXJSSlotTraits<ZQXSystem, ZQXJSSystem::kSystemClass,
+                                       ZQXJS_NO_HOLD(ZQXSystem, "the engine's service, which outlives the script runtime")>);
 

@@ -54,12 +54,15 @@ struct ZQXJSUIItemHold {
 };
 
 struct ZQXJSUIItemTraits {
-    static ZQXUIItem* From(JSObject& obj) { return ZQXJSUIItem::ItemOf(&obj); }
     using Hold = ZQXJSUIItemHold;
     static constexpr ZQXJSFreed kFreed = ZQXJSFreed::kFail;
     static const char* FreedWhy(JSContext* cx, JSObject& obj) {
         return ZQXJSUIItem::IsFreedItem(cx, obj) ? "its item was removed" : nullptr;
     }
+
+protected:
+    friend class ZQXJSTraitsFrom;
+    static ZQXUIItem* From(JSObject& obj) { return ZQXJSUIItem::ItemOf(&obj); }
 };
 ZQXJS_TRAITS(ZQXUIItem, ZQXJSUIItemTraits);
 

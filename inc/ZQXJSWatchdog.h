@@ -160,6 +160,7 @@ private:
     std::unique_ptr<PlatformSignals::QuitListener> lpQuitWake;
 
     int64_t EngineCpuNs() const;
+    void SetEnded(bool ended);
     bool Stopping() const;
     bool OverTime() const;
     int64_t TimeLeftNs() const;

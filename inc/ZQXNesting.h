@@ -41,6 +41,27 @@ public:
     Read& operator=(const Read&) = delete;
 };
 
+namespace detail {
+// The reads open on this thread, and whether the outermost one has left
+// anything its end must clear (a count, a line, its number): every native
+// call opens a read, and most build nothing, so opening and closing one
+// costs an increment and a test.
+struct ReadState {
+    int open = 0;
+    bool marked = false;
+};
+inline thread_local ReadState tRead;
+void EndMarkedRead();
+} // namespace detail
+
+inline Read::Read() {
+    ++detail::tRead.open;
+}
+
+inline Read::~Read() {
+    if (--detail::tRead.open == 0 && detail::tRead.marked) detail::EndMarkedRead();
+}
+
 // Counts one item built from key's description in the current read. False
 // once the read has built kMostItems: the reader builds nothing more. The first refusal for the count is logged once for
 // the outermost read, naming key and the place the script stands

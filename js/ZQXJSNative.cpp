@@ -9,12 +9,12 @@ void zqxJSSetNative(JSObject* obj, void* native) {
 
 ZQXEngine* zqxJSEngine(JSContext* cx) {
     JSObject* global = JS::CurrentGlobalOrNull(cx);
-    return global ? zqxJSNative<ZQXEngine>(global, zqxJSGlobalClass) : nullptr;
+    return ZQXJSRawNative::Of<ZQXEngine>(global, zqxJSGlobalClass);
 }
 
 ZQXEngine* zqxJSThisEngine(JSContext* cx, const JS::CallArgs& args) {
     if (args.thisv().isObject()) {
-        ZQXEngine* e = zqxJSNative<ZQXEngine>(&args.thisv().toObject(), zqxJSGlobalClass);
+        ZQXEngine* e = ZQXJSRawNative::Of<ZQXEngine>(&args.thisv().toObject(), zqxJSGlobalClass);
         if (e) return e;
     }
     return zqxJSEngine(cx);

@@ -47,6 +47,9 @@ ZQXJSWatchdog::ZQXJSWatchdog(JSContext* context, const Limits& limits) : cx(cont
     iRunStartNs.store(EngineCpuNs());
     iSeenRefusals.store(ZQXMemBudget::Refusals()); // refusals before it stop none of its runs
     tCurrent = this;
+    // A quit signal raises the run-ended word as it comes (one that came
+    // before, now).
+    PlatformSignals::RaiseOnQuit(&ZQXJSRunEnd::gMaybe, ZQXJSRunEnd::kQuitBit);
     // Native blocks made on a script's behalf count against the same limit.
     ZQXMemBudget::SetLimit(limits.memoryBytes);
     JS_AddInterruptCallback(cx, OnInterruptCallback);
@@ -74,10 +77,21 @@ ZQXJSWatchdog::~ZQXJSWatchdog() {
     iWake.notify_all();
     iThread.join();
     if (tCurrent == this) tCurrent = nullptr;
+    // Its ended run and its stop no longer count.
+    SetEnded(false);
+    if (iStopAll.load()) ZQXJSRunEnd::gMaybe.fetch_sub(ZQXJSRunEnd::kStep, std::memory_order_relaxed);
 }
 
 ZQXJSWatchdog* ZQXJSWatchdog::Current() {
     return tCurrent;
+}
+
+// The run-ended word (ZQXJSRunEnd::gMaybe) counts the watchdogs whose run
+// is ended: it is 0 again once none is.
+void ZQXJSWatchdog::SetEnded(bool ended) {
+    if (ended != iEnded)
+        ZQXJSRunEnd::gMaybe.fetch_add(ended ? ZQXJSRunEnd::kStep : -ZQXJSRunEnd::kStep, std::memory_order_relaxed);
+    iEnded = ended;
 }
 
 int64_t ZQXJSWatchdog::HeldBytes() {
@@ -99,7 +113,7 @@ void ZQXJSWatchdog::Enter() {
             ZQXMemBudget::RaiseLook();
         }
         iFrameScriptNs.store(0);
-        iEnded = false;
+        SetEnded(false);
         iStopUnseen = false; // a stop no call took (a page's own script) blames no later call
     }
     // A watch thread asleep with no timeout (no run for a limit) is woken
@@ -125,7 +139,8 @@ void ZQXJSWatchdog::Leave() {
 }
 
 void ZQXJSWatchdog::StopAll() {
-    iStopAll.store(true);
+    // Once stopped, every run stays stopped: the word stays raised.
+    if (!iStopAll.exchange(true)) ZQXJSRunEnd::gMaybe.fetch_add(ZQXJSRunEnd::kStep, std::memory_order_relaxed);
     RequestInterrupt();
     WakeWatch();
 }
@@ -311,7 +326,7 @@ bool ZQXJSWatchdog::OnInterrupt() {
     } else {
         return true;
     }
-    iEnded = true;
+    SetEnded(true);
     iStopUnseen = true;
     Report(message);
     return false;
@@ -379,7 +394,7 @@ ZQXJSWatchdog::RunState ZQXJSWatchdog::StartScript() {
     const int64_t now = EngineCpuNs();
     const RunState outer{iRunStartNs.load(), now, iEnded, iStopUnseen};
     iRunStartNs.store(now);
-    iEnded = false;
+    SetEnded(false);
     iStopUnseen = false; // a stop belongs to the entry it ended
     iEntries.fetch_add(1);
     // The frame's share is spent: the entry ends at its first check, not
@@ -396,7 +411,7 @@ void ZQXJSWatchdog::EndScript(const RunState& outer) {
     iScriptNs += now - iRunStartNs.load();
     iEntries.fetch_sub(1);
     iRunStartNs.store(outer.startNs + (now - outer.enteredNs));
-    iEnded = outer.ended;
+    SetEnded(outer.ended);
     iStopUnseen = outer.stopUnseen;
 }
 
@@ -436,7 +451,7 @@ ZQXJSRun::~ZQXJSRun() {
     lpWatchdog->Leave();
 }
 
-bool zqxJSRunEnded(JSContext* cx) {
+bool zqxJSRunEndedNow(JSContext* cx) {
     ZQXJSWatchdog* w = ZQXJSWatchdog::Current();
     return w && w->Context() == cx && w->RunEnded();
 }

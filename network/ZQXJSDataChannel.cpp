@@ -15,12 +15,11 @@ void ForgetObject(ZQXJSDataChannel* native) {
 }
 
 // A compacting collection moved the object: the native follows it.
-size_t Moved(JSObject* obj, JSObject*) {
-    if (ZQXJSDataChannel* native = ZQXJSTraits<ZQXJSDataChannel>::From(*obj)) native->lpJSObject = obj;
-    return 0;
+void FollowObject(ZQXJSDataChannel* native, JSObject* obj) {
+    native->lpJSObject = obj;
 }
 
-const js::ClassExtension kExt = {Moved};
+const js::ClassExtension kExt = {ZQXJSOwnedHooks<ZQXJSDataChannel, ZQXJSDataChannel::kClass>::Moved<FollowObject>};
 
 } // namespace
 

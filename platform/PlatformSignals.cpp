@@ -18,6 +18,11 @@
 namespace {
 
 volatile std::sig_atomic_t gQuit = 0;
+// The word and bit the handler also raises (RaiseOnQuit).
+std::atomic<std::atomic<int>*> gQuitWord{nullptr};
+std::atomic<int> gQuitBit{0};
+static_assert(std::atomic<int>::is_always_lock_free && std::atomic<std::atomic<int>*>::is_always_lock_free,
+              "raised in a signal handler");
 // The wake-up pipe's write end, -1 until it is made (before any handler
 // that writes to it is installed).
 std::atomic<int> gSignalsWakeFd{-1};
@@ -30,6 +35,7 @@ std::atomic<int> gSignalsGraceMs{-1};
 void SignalsOnQuit(int signal) {
     const int saved = errno;
     gQuit = signal;
+    if (std::atomic<int>* word = gQuitWord.load()) word->fetch_or(gQuitBit.load());
     const int fd = gSignalsWakeFd.load();
     if (fd >= 0) {
         const char byte = 1;
@@ -135,6 +141,7 @@ void CatchQuit(int graceMs) {
     gSignalsGraceMs.store(graceMs);
     SignalsStartWake();
     gQuit = 0;
+    if (std::atomic<int>* word = gQuitWord.load()) word->fetch_and(~gQuitBit.load());
     struct sigaction action {};
     action.sa_handler = SignalsOnQuit;
     sigemptyset(&action.sa_mask);
@@ -144,6 +151,12 @@ void CatchQuit(int graceMs) {
 
 bool QuitRequested() {
     return gQuit != 0;
+}
+
+void RaiseOnQuit(std::atomic<int>* word, int bit) {
+    gQuitBit.store(bit);
+    gQuitWord.store(word);
+    if (word && gQuit != 0) word->fetch_or(bit);
 }
 
 int QuitSignal() {

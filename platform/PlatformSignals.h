@@ -1,4 +1,5 @@
 #pragma once
+#include <atomic>
 #include <functional>
 
 // Interrupt and terminate requests (Ctrl+C, kill) turned into a flag and a
@@ -15,6 +16,12 @@ void CatchQuit(int graceMs = -1);
 
 // True once a quit signal arrived since CatchQuit.
 bool QuitRequested();
+
+// A word whose bit the quit signal's handler sets as it sets the flag
+// (CatchQuit clears it with the flag), for a hot path that reads one word
+// for several causes of stopping (the script layer's run-ended word). One
+// word at a time; null: none.
+void RaiseOnQuit(std::atomic<int>* word, int bit);
 
 // The signal that asked to quit (SIGINT or SIGTERM), 0 when none did.
 int QuitSignal();

@@ -10,15 +10,17 @@ holding reader (zqxJSNativeArg, zqxJSNativeOf in inc/ZQXJSBinding.h) keeps it
 alive for the call; the classes' raw lookups (`static T* FooOf(JSObject*)`,
 declared in the headers, and `From…` alike) only serve the classes' binding
 traits. The lookups are private with the traits as friend, so the compiler
-refuses a call from other code; what it cannot see is a call inside the
-class's own code. This check finds every call of a raw lookup outside its
+refuses a call from other code (tests/script/raw-forms shows it); what it
+cannot see is a call inside the class's own code. This check finds every call of a raw lookup outside its
 own definition in the sources under the root (tests, fuzz targets and the
 build trees excepted) and prints each as "file:line: ..."; it exits with 1
 when there is one.
 
-The other raw forms are found the same way: the generic reader
-(`zqxJSNative<T>(obj, clasp)`, `zqxJSGetNative(obj, clasp)`) outside the
-binding layer's own files (js/, inc/ZQXJSBinding.h, inc/ZQXJSOwned.h), and
+The other raw forms are found the same way: the raw reader a lookup is
+written with (`ZQXJSLookup<C>::Of<T>(obj, clasp)`, private to class C, and
+`ZQXJSRawNative`, private to the binding layer; the old generic names
+`zqxJSNative<T>`, `zqxJSGetNative` too) outside the binding layer's own
+files (js/, inc/ZQXJSBinding.h, inc/ZQXJSOwned.h), and
 a lookup handed over as a function pointer and called through it
 (`pages.lpPageOf(obj)`). Each may stand only inside the definition of a
 raw lookup (a function the traits name) or of a collector hook (an object
@@ -58,6 +60,12 @@ A direct JS::GetArrayLength anywhere else is found and printed too.
 >>> generic_reads('namespace {\\nT* T::ItemOf(JSObject* obj) {\\n  return zqxJSNative<T>(obj, kClass);\\n}\\n}\\n')
 []
 >>> generic_reads('void G(JSObject* o) { if (zqxJSGetNative(o, kC)) f(); }\\n')
+[1]
+>>> generic_reads('void Foo::Run() {\\n  if (auto* f = ZQXJSLookup<Foo>::Of<Foo>(\\n      lpObj, kFoo)) f->Go();\\n}\\n')
+[2]
+>>> generic_reads('Foo* Foo::FooOf(JSObject* obj) {\\n  return ZQXJSLookup<Foo>::Of<Foo>(obj, kFoo);\\n}\\n')
+[]
+>>> generic_reads('int H(JSObject* o) { return ZQXJSRawNative :: Of<E>(o, kG) != 0; }\\n')
 [1]
 >>> pointer_reads('  if (ZQXUIPage* page = pages.lpPageOf(obj)) self->SetPage(page);\\n  p->lpItemOf (o);\\n')
 [1, 2]
@@ -169,12 +177,12 @@ def raw_calls(text, pairs):
     return sorted(found)
 
 
-_GENERIC = re.compile(r"\b(?:zqxJSNative\s*<|zqxJSGetNative\s*\()")
+_GENERIC = re.compile(r"\b(?:ZQXJSLookup\s*<|ZQXJSRawNative\s*::|zqxJSNative\s*<|zqxJSGetNative\s*\()")
 
 
 def generic_reads(text, lookups=frozenset()):
-    """The lines of text that read a native with the generic reader outside
-    a lookup's or a collector hook's definition."""
+    """The lines of text that read a native with a raw reader outside a
+    lookup's or a collector hook's definition."""
     text = _quiet(text)
     spans = _functions(text)
     return sorted({_line(text, m.start()) for m in _GENERIC.finditer(text) if not _allowed(spans, m.start(), lookups)})
@@ -189,7 +197,7 @@ def pointer_reads(text):
     return sorted({_line(text, m.start()) for m in _THROUGH.finditer(text)})
 
 
-# The binding layer's own files, where the generic reader lives.
+# The binding layer's own files, where the raw reader lives.
 _BINDING_FILES = {os.path.join("inc", "ZQXJSBinding.h"), os.path.join("inc", "ZQXJSOwned.h")}
 
 # The one file that reads a list's length itself.

@@ -28,7 +28,7 @@ void ZQXJSUIItem::RegisterClass(const JSClass* clasp) {
 ZQXUIItem* ZQXJSUIItem::ItemOf(JSObject* obj) {
     if (!obj) return nullptr;
     const JSClass* clasp = JS::GetClass(obj);
-    return IsItemClass(clasp) ? zqxJSNative<ZQXUIItem>(obj, *clasp) : nullptr;
+    return IsItemClass(clasp) ? ZQXJSLookup<ZQXJSUIItem>::Of<ZQXUIItem>(obj, *clasp) : nullptr;
 }
 
 bool ZQXJSUIItem::IsFreedItem(JSContext* cx, JSObject& obj) {

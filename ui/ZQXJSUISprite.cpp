@@ -20,10 +20,9 @@ void ForgetObject(ZQXUISprite* sprite) {
     *sprite->lpJSObject.unsafeGet() = nullptr;
 }
 
-size_t ObjectMoved(JSObject* obj, JSObject*) {
-    if (auto* sprite = static_cast<ZQXUISprite*>(zqxJSGetNative(obj, ZQXJSUISprite::kClass)))
-        *sprite->lpJSObject.unsafeGet() = obj;
-    return 0;
+// The same without a barrier: the collector is moving the object.
+void FollowObject(ZQXUISprite* sprite, JSObject* obj) {
+    *sprite->lpJSObject.unsafeGet() = obj;
 }
 
 bool Construct(JSContext* cx, unsigned argc, JS::Value* vp) {
@@ -53,7 +52,7 @@ bool Construct(JSContext* cx, unsigned argc, JS::Value* vp) {
 const JSFunctionSpec kMethods[] = {ZQXJS_GET("getFrameW", ZQXUISprite, iFrameW),
                                    ZQXJS_GET("getFrameH", ZQXUISprite, iFrameH), JS_FS_END};
 
-const js::ClassExtension kExt = {ObjectMoved};
+const js::ClassExtension kExt = {ZQXJSOwnedHooks<ZQXUISprite, ZQXJSUISprite::kClass>::Moved<FollowObject>};
 
 const ZQXJSIntConstant kCommands[] = {{"STOP", ZQXUISprite::STOP},       {"GOTO", ZQXUISprite::GOTO},
                                       {"SHIFT", ZQXUISprite::SHIFT},     {"STAY", ZQXUISprite::STAY},
@@ -76,7 +75,7 @@ bool ZQXJSUISprite::IsSprite(JSContext* cx, JS::HandleObject obj) {
 }
 
 ZQXUISprite* ZQXJSUISprite::SpriteOf(JSObject* obj) {
-    return obj ? static_cast<ZQXUISprite*>(zqxJSGetNative(obj, kClass)) : nullptr;
+    return ZQXJSLookup<ZQXJSUISprite>::Of<ZQXUISprite>(obj, kClass);
 }
 
 JSObject* ZQXJSUISprite::CreateBaseOnObj(JSContext* cx, JS::HandleObject description) {

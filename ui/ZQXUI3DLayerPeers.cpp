@@ -44,7 +44,7 @@ void ZQX3DHudItem::RegisterClass(const JSClass* clasp) {
 ZQX3DHudItem* ZQX3DHudItem::ItemOf(JSObject* obj) {
     if (!obj) return nullptr;
     const JSClass* clasp = JS::GetClass(obj);
-    return IsHudClass(clasp) ? zqxJSNative<ZQX3DHudItem>(obj, *clasp) : nullptr;
+    return IsHudClass(clasp) ? ZQXJSLookup<ZQX3DHudItem>::Of<ZQX3DHudItem>(obj, *clasp) : nullptr;
 }
 
 ZQXSGameEnv* ZQXSGameEnv::Create(ZQXUI3DLayer* layer) {

@@ -27,6 +27,8 @@ namespace {
 struct WidgetFileTraits
     : ZQXJSSlotTraits<ZQXWidgetFile, ZQXWidgetJS::kFileClass,
                       ZQXJS_NO_HOLD(ZQXWidgetFile, "owned by its script object, which the call keeps alive")> {
+protected:
+    friend class ::ZQXJSTraitsFrom;
     static ZQXWidgetFile* From(JSObject& obj) {
         ZQXWidgetFile* file = ZQXJSSlotTraits::From(obj);
         static thread_local bool told = false;

@@ -14,11 +14,6 @@
 const JSClass ZQXJSSystem::kSystemClass = ZQXJS_CLASS("System");
 const JSClass ZQXJSSystem::kAdSystemClass = ZQXJS_CLASS("AdSystem");
 
-// The user functions reach the service through `this` ("System" and
-// "Security" alike). No hold: the engine owns the service for the runtime's
-// whole life.
-ZQXJS_TRAITS(ZQXSystem, ZQXJSSlotTraits<ZQXSystem, ZQXJSSystem::kSystemClass,
-                                       ZQXJS_NO_HOLD(ZQXSystem, "the engine's service, which outlives the script runtime")>);
 ZQXJS_BOUND_SINGLETON(System, ZQXJSSystem::kSystemClass);
 ZQXJS_BOUND_SINGLETON(AdSystem, ZQXJSSystem::kAdSystemClass);
 
@@ -196,7 +191,7 @@ bool ZQXJSSystem::getUserId(JSContext* cx, unsigned argc, JS::Value* vp) {
 bool ZQXJSSystem::hasPassword(JSContext* cx, unsigned argc, JS::Value* vp) {
     JS::CallArgs args = zqxJSArgs(argc, vp);
     // False also without a service: the one answer this function always gives.
-    ZQXSystem* sys = zqxJSThisOf<ZQXSystem>(args);
+    auto sys = zqxJSNativeOf<ZQXSystem>(args.thisv());
     args.rval().setBoolean(sys && sys->GetPassword().Len() > 0 &&
                            ZQXAppRights::MayReadLogIn(zqxJSEngine(cx), sys, "System.hasPassword"));
     return true;

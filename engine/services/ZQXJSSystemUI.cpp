@@ -77,7 +77,7 @@ bool ZQXJSSystem::download(JSContext* cx, unsigned argc, JS::Value* vp) {
         args.rval().setNull();
         ZQXEngine* engine = zqxJSEngine(cx);
         // Null, not undefined, whatever stops it: the answer scripts test for.
-        if (!zqxJSThis<ZQXSystem>(cx, args, kSystemClass) || !engine || args.length() < 1) return true;
+        if (!zqxJSNativeOf<ZQXSystem>(args.thisv()) || !engine || args.length() < 1) return true;
         if (ZQXJSEnding::Refused("System.download")) return true;
         ZQXStrings urls, targets;
         if (!ReadStrings(cx, zqxJSArgValue(args, 0), urls)) return false;

@@ -8,11 +8,16 @@
 
 #include <js/Object.h>
 
-// The UI toolkit's page, as far as these tests need one: its cookie jar.
+// The UI toolkit's page, as far as these tests need one: its cookie jar,
+// found through the binding layer's holding reader as the product's page
+// access finds it.
 class ZQXUIPage {
 public:
     ZQXDomain* lpDomain = nullptr;
 };
+const JSClass kFakePageClass = ZQXJS_CLASS("FakePage");
+ZQXJS_TRAITS(ZQXUIPage, ZQXJSSlotTraits<ZQXUIPage, kFakePageClass,
+                                       ZQXJS_NO_HOLD(ZQXUIPage, "each test's page outlives every script naming it")>);
 
 namespace zqxdwr_request_test {
 
@@ -182,17 +187,16 @@ TEST_F(DWRRequest, ThroughTheProxyTheBatchTravelsInsideABinaryBody) {
 }
 
 TEST_F(DWRRequest, SessionOfThePageGoesOnTheWireButNeverIntoTheLog) {
-    static const JSClass kPageClass = ZQXJS_CLASS("FakePage");
     ZQXUIPage page;
     page.lpDomain = ZQXDomain::Create();
     page.lpDomain->sSession = ZQXString("S3CR3T-77");
     ZQXGenDWREngine::SetPageAccess({[](JSObject* obj, const std::function<void(ZQXUIPage*)>& use) {
-                                        if (auto* p = zqxJSNative<ZQXUIPage>(obj, kPageClass)) use(p);
+                                        if (auto p = zqxJSNativeOf<ZQXUIPage>(obj)) use(p);
                                     },
                                     [](ZQXUIPage* p) { return p->lpDomain; }});
     {
         JS::RootedObject global(cx, iEngine->GetJSGlobalObj());
-        JS::RootedObject obj(cx, JS_NewObject(cx, &kPageClass));
+        JS::RootedObject obj(cx, JS_NewObject(cx, &kFakePageClass));
         zqxJSSetNative(obj, &page);
         ASSERT_TRUE(JS_DefineProperty(cx, global, "page", obj, 0));
     }
@@ -226,17 +230,16 @@ TEST_F(DWRRequest, SessionOfThePageGoesOnTheWireButNeverIntoTheLog) {
 // The client takes the page's cookie jar when the page is named: a page
 // freed afterwards is never reached again.
 TEST_F(DWRRequest, APageGoneAfterSetPageLeavesTheSessionOfItsJar) {
-    static const JSClass kPageClass = ZQXJS_CLASS("FakePage");
     auto* page = new ZQXUIPage();
     page->lpDomain = ZQXDomain::Create();
     page->lpDomain->sSession = ZQXString("KEPT-1");
     ZQXGenDWREngine::SetPageAccess({[](JSObject* obj, const std::function<void(ZQXUIPage*)>& use) {
-                                        if (auto* p = zqxJSNative<ZQXUIPage>(obj, kPageClass)) use(p);
+                                        if (auto p = zqxJSNativeOf<ZQXUIPage>(obj)) use(p);
                                     },
                                     [](ZQXUIPage* p) { return p->lpDomain; }});
     {
         JS::RootedObject global(cx, iEngine->GetJSGlobalObj());
-        JS::RootedObject obj(cx, JS_NewObject(cx, &kPageClass));
+        JS::RootedObject obj(cx, JS_NewObject(cx, &kFakePageClass));
         zqxJSSetNative(obj, page);
         ASSERT_TRUE(JS_DefineProperty(cx, global, "page", obj, 0));
         Run("dwr.engine.setPage(page)");

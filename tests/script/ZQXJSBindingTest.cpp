@@ -12,18 +12,19 @@ struct Counter {
 const JSClass kCounterClass = ZQXJS_CLASS("Counter");
 const JSClass kOtherClass = ZQXJS_CLASS("Other");
 
-bool CounterAdd(JSContext* cx, unsigned argc, JS::Value* vp) {
-    JS::CallArgs args = zqxJSArgs(argc, vp);
-    Counter* c = zqxJSThis<Counter>(cx, args, kCounterClass);
+} // namespace
+
+ZQXJS_TRAITS(Counter, ZQXJSSlotTraits<Counter, kCounterClass,
+                                     ZQXJS_NO_HOLD(Counter, "each test's counter outlives its script")>);
+
+namespace {
+
+ZQXJS_METHOD(Counter, CounterAdd) {
     int by = 0;
-    if (c && args.length() > 0 && zqxJSToInt32(cx, args[0], by) == 0) c->n += by;
-    return true;
+    if (zqxJSArgIntIf(cx, args, 0, by)) self->n += by;
 }
-bool CounterGet(JSContext* cx, unsigned argc, JS::Value* vp) {
-    JS::CallArgs args = zqxJSArgs(argc, vp);
-    Counter* c = zqxJSThis<Counter>(cx, args, kCounterClass);
-    if (c) args.rval().setInt32(c->n);
-    return true;
+ZQXJS_METHOD(Counter, CounterGet) {
+    args.rval().setInt32(self->n);
 }
 
 struct Base {
@@ -113,7 +114,7 @@ TEST_F(ScriptBinding, RootKeepsObjectAcrossMovingCollections) {
     JS::RootedObject back(t.cx, counter.iJSObj.Get());
     ASSERT_TRUE(JS_GetProperty(t.cx, back, "mark", &v));
     EXPECT_EQ(41, v.toInt32());
-    EXPECT_EQ(&counter, zqxJSNative<Counter>(back, kCounterClass));
+    EXPECT_EQ(&counter, zqxJSNativeOf<Counter>(back).get());
     counter.iJSObj.Reset();
 }
 
@@ -137,9 +138,9 @@ TEST_F(ScriptBinding, NativeSlotIsTheFirstFixedSlot) {
         t.Eval("var junk = []; for (var i = 0; i < 10000; i++) junk.push({i: i}); junk = null;");
         t.GC();
     }
-    EXPECT_EQ(&counter, zqxJSNative<Counter>(made, kCounterClass));
-    EXPECT_EQ(nullptr, zqxJSNative<Counter>(proto, kCounterClass));
-    EXPECT_EQ(nullptr, zqxJSNative<Counter>(constructed, kCounterClass));
+    EXPECT_EQ(&counter, zqxJSNativeOf<Counter>(made).get());
+    EXPECT_EQ(nullptr, zqxJSNativeOf<Counter>(proto).get());
+    EXPECT_EQ(nullptr, zqxJSNativeOf<Counter>(constructed).get());
 }
 
 TEST_F(ScriptBinding, UnregisteredClassIsReported) {

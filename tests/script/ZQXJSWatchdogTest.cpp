@@ -131,6 +131,32 @@ TEST_F(ZQXJSWatchdogTest, QuitSignalEndsEveryScript) {
     EXPECT_EQ("4", Page("2 * 2"));
 }
 
+// Every native call reads one word before it asks the watchdog whether its
+// run was ended: the word falls once no run is ended (or each call would
+// ask again), and a quit signal raises it as the signal comes, before any
+// script runs to take the interrupt.
+TEST_F(ZQXJSWatchdogTest, TheRunEndedWordFollowsEndedRunsAndQuitSignals) {
+    ASSERT_EQ(0, ZQXJSRunEnd::gMaybe.load());
+    Limit(ZQXLimits::kScriptTimeProperty, "0.05");
+    EXPECT_EQ("<stopped>", Page("for (;;) {}"));
+    EXPECT_EQ(0, ZQXJSRunEnd::gMaybe.load()); // the entry's stop was its own
+    EXPECT_EQ("2", Page("1 + 1"));
+    EXPECT_EQ(0, ZQXJSRunEnd::gMaybe.load());
+    EXPECT_FALSE(zqxJSRunEnded(cx));
+
+    PlatformSignals::CatchQuit();
+    kill(getpid(), SIGTERM);
+    for (int i = 0; i < 1000 && !PlatformSignals::QuitRequested(); ++i)
+        usleep(1000);
+    ASSERT_TRUE(PlatformSignals::QuitRequested());
+    EXPECT_NE(0, ZQXJSRunEnd::gMaybe.load());
+    EXPECT_TRUE(zqxJSRunEnded(cx));
+    PlatformSignals::CatchQuit(); // clears the request, and the word with it
+    EXPECT_EQ(0, ZQXJSRunEnd::gMaybe.load());
+    EXPECT_FALSE(zqxJSRunEnded(cx));
+    EXPECT_EQ("4", Page("2 * 2"));
+}
+
 // Quitting asks a context with no script running once, not on every watch
 // period: a context still alive while the process runs its exit handlers
 // was asked again and again as the interpreter's own statics went.
