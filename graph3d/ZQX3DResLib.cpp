@@ -4,6 +4,7 @@
 #include "ZQX3DNode.h"
 #include "ZQX3DTex.h"
 #include "ZQXDebug.h"
+#include "ZQXMemBudget.h"
 #include "ZQXRef.h"
 #include "ZQXResPicture.h"
 
@@ -44,8 +45,17 @@ int ZQX3DResStub::OnFileLoad(ZQXFileLoaderStub* request, ZQXStream* data) {
         data->Seek(start, 0);
         const int read = node->LoadFmStream(data);
         // Whoever asked still hears "onLoad", with what could be read: the
-        // author learns here that it is not the model they made.
-        if (size == 0)
+        // author learns here that it is not the model they made. A model
+        // the memory budget refused keeps nothing: it is what made memory
+        // scarce.
+        if (read == ZQX3DNode::kNoMemory) {
+            node->Free();
+            ZQX_DPF(1,
+                    "Model %S is not loaded for want of memory: a block of %lld MiB of its meshes does not fit "
+                    "the memory limit of %lld MiB%s",
+                    sName, static_cast<long long>(ZQXMemBudget::LastRefusedHere() >> 20),
+                    static_cast<long long>(ZQXMemBudget::Limit() >> 20), sAskedBy.c_str());
+        } else if (size == 0)
             ZQX_DPF(1, "Model %S cannot be read: the file is empty%s", sName, sAskedBy.c_str());
         else if (version < 1 || version > 3)
             ZQX_DPF(1, "Model %S cannot be read: it is no model file (its version word is %d, not 1, 2 or 3)%s",

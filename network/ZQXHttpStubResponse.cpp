@@ -2,6 +2,7 @@
 #include "ZQXGenHttpHub.h"
 #include "ZQXHttpInflate.h"
 #include "ZQXHttpText.h"
+#include "ZQXMemBudget.h"
 #include "ZQXTextKit.h"
 
 namespace {
@@ -157,10 +158,7 @@ int ZQXGenHttpHubStub::ParseResponseHead(const void* data, int n) {
     if (iNoBody) return Complete();
     // A body of known length (at most iMaxBody, or the head was refused)
     // comes into one block of that length; bytes beyond it are dropped.
-    if (iHasLength) {
-        if (RoomForBody(iContentLength) != 0) return -1;
-        iContent.Reserve(iContentLength);
-    }
+    if (iHasLength && RoomForBody(iContentLength) != 0) return -1;
     int rest = iRecvHead.iBufSize - headLength;
     if (rest > 0) return ParseResponseContent(iRecvHead.lpBuf + headLength, rest);
     return 0;
@@ -169,7 +167,10 @@ int ZQXGenHttpHubStub::ParseResponseHead(const void* data, int n) {
 int ZQXGenHttpHubStub::ParseResponseContent(const void* data, int n) {
     if (iChunked) {
         if (n <= 0) return Fail("the connection ended before the last chunk");
-        if (!iChunkHold.Set(int64_t(iChunkData.iBufSize) + n)) return FailOverPeersBound();
+        const int64_t need = int64_t(iChunkData.iBufSize) + n, doubled = 2 * int64_t(iChunkData.iBufMax);
+        if (!iChunkHold.Set(need)) return FailOverPeersBound();
+        if (need > iChunkData.iBufMax && !iChunkData.TryReserve(int(need > doubled ? need : doubled)))
+            return FailForMemory();
         iChunkData.PackData(data, n);
         return ParseChunks();
     }
@@ -216,7 +217,15 @@ int ZQXGenHttpHubStub::RoomForBody(int64_t more) {
     if (need <= iContent.iBufMax) return 0;
     // The block doubles as it grows (or takes a known length at once).
     const int64_t grow = need - iContent.iBufMax > iContent.iBufMax ? need - iContent.iBufMax : iContent.iBufMax;
-    return iBodyHold.Set(iContent.iBufMax + grow) ? 0 : FailOverPeersBound();
+    if (!iBodyHold.Set(iContent.iBufMax + grow)) return FailOverPeersBound();
+    // Had here, not where the bytes are packed: a block a peer sizes is
+    // refused when memory is scarce, never the end of the process.
+    return iContent.TryReserve(int(iContent.iBufMax + grow)) ? 0 : FailForMemory();
+}
+
+int ZQXGenHttpHubStub::FailForMemory() {
+    return FailOverBound("the answer cannot be held for want of memory: it does not fit the memory limit",
+                         ZQXMemBudget::Limit(), "ScriptMemoryLimit");
 }
 
 int ZQXGenHttpHubStub::FailOverPeersBound() {
