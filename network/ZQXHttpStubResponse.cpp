@@ -215,12 +215,15 @@ int ZQXGenHttpHubStub::ParseChunks() {
 int ZQXGenHttpHubStub::RoomForBody(int64_t more) {
     const int64_t need = iContent.iBufSize + more;
     if (need <= iContent.iBufMax) return 0;
-    // The block doubles as it grows (or takes a known length at once).
-    const int64_t grow = need - iContent.iBufMax > iContent.iBufMax ? need - iContent.iBufMax : iContent.iBufMax;
-    if (!iBodyHold.Set(iContent.iBufMax + grow)) return FailOverPeersBound();
+    // A known length comes into one block of that length; otherwise the
+    // block doubles as it grows, within the body's bound.
+    const int64_t doubled = 2 * int64_t(iContent.iBufMax);
+    int64_t target = iHasLength && iContentLength >= need ? iContentLength : need > doubled ? need : doubled;
+    if (target > iMaxBody) target = need > iMaxBody ? need : iMaxBody;
+    if (!iBodyHold.Set(target)) return FailOverPeersBound();
     // Had here, not where the bytes are packed: a block a peer sizes is
     // refused when memory is scarce, never the end of the process.
-    return iContent.TryReserve(int(iContent.iBufMax + grow)) ? 0 : FailForMemory();
+    return iContent.TryReserve(static_cast<int>(target)) ? 0 : FailForMemory();
 }
 
 int ZQXGenHttpHubStub::FailForMemory() {
