@@ -230,7 +230,7 @@ TEST_F(PageGrowthRun, ModelsAreRefusedForWantOfMemory) {
     // Under a sanitizer's larger limit some are read whole, and the next may
     // be refused at its file's scratch block instead.
     const auto refused = LogLinesWith(r.err, "is not loaded for want of memory: a block of ");
-    EXPECT_GE(refused.size(), 1u) << r.err.substr(0, 4000);
+    EXPECT_GE(refused.size(), SweepLimits::slow > 1 ? 1u : 4u) << r.err.substr(0, 4000);
     EXPECT_LE(refused.size(), 8u);
     EXPECT_EQ(std::string::npos, r.err.find("cannot be read")) << r.err.substr(0, 4000);
     EXPECT_GE(Occurrences(r.err, "Error: out of memory: "), 1u) << r.err.substr(0, 4000);
