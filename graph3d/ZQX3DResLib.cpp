@@ -50,11 +50,13 @@ int ZQX3DResStub::OnFileLoad(ZQXFileLoaderStub* request, ZQXStream* data) {
         // scarce.
         if (read == ZQX3DNode::kNoMemory) {
             node->Free();
+            const int64_t block = ZQXMemBudget::LastRefusedHere();
             ZQX_DPF(1,
-                    "Model %S is not loaded for want of memory: a block of %lld MiB of its meshes does not fit "
+                    "Model %S is not loaded for want of memory: a block of %lld %s of its meshes does not fit "
                     "the memory limit of %lld MiB%s",
-                    sName, static_cast<long long>(ZQXMemBudget::LastRefusedHere() >> 20),
-                    static_cast<long long>(ZQXMemBudget::Limit() >> 20), sAskedBy.c_str());
+                    sName, static_cast<long long>(block >= (1 << 20) ? block >> 20 : block >> 10),
+                    block >= (1 << 20) ? "MiB" : "KiB", static_cast<long long>(ZQXMemBudget::Limit() >> 20),
+                    sAskedBy.c_str());
         } else if (size == 0)
             ZQX_DPF(1, "Model %S cannot be read: the file is empty%s", sName, sAskedBy.c_str());
         else if (version < 1 || version > 3)
