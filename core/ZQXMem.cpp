@@ -96,13 +96,8 @@ void* MoveToNew(void* ptr, int64_t used, int64_t size) {
     return p;
 }
 
-// Smaller blocks are had without reading what the process holds (a read
-// of the kernel's count each time): the watchdog sees them between script
-// calls, and the limit's tenth of slack covers them.
-const int64_t kUnlookedBytes = int64_t(64) << 10;
-
 bool Admitted(int64_t size) {
-    if (size < kUnlookedBytes || ZQXMemBudget::Fits(size)) return true;
+    if (ZQXMemBudget::Fits(size)) return true;
     ZQXMemBudget::Refuse(size);
     return false;
 }

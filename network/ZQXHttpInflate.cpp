@@ -80,7 +80,7 @@ int ZQXHttpInflate::InflateAll(z_stream& z, const unsigned char* src, int n) {
                 room *= 2;
             if (room > iMax) room = iMax;
             if (!iOutputHold.Set(room + iOutput.iBufMax)) return -4;
-            const bool had = iOutput.TryReserve(static_cast<int>(room));
+            const bool had = zqxGrowPeerBlock(iOutput, static_cast<int>(room));
             iOutputHold.Set(iOutput.iBufMax);
             if (!had) return -5;
         }
@@ -97,7 +97,7 @@ int ZQXHttpInflate::MakeText() {
     const int n = iOutput.iBufSize;
     if (iOutput.iBufMax <= n) {
         if (!iOutputHold.Set(int64_t(n) + 1 + iOutput.iBufMax)) return -4;
-        const bool had = iOutput.TryReserve(n + 1);
+        const bool had = zqxGrowPeerBlock(iOutput, n + 1);
         iOutputHold.Set(iOutput.iBufMax);
         if (!had) return -5;
     }

@@ -1,3 +1,4 @@
+#include "ZQXBufferBlock.h"
 #include "ZQXDebug.h"
 #include "ZQXGenHttpHub.h"
 #include "ZQXHttpInflate.h"
@@ -169,7 +170,7 @@ int ZQXGenHttpHubStub::ParseResponseContent(const void* data, int n) {
         if (n <= 0) return Fail("the connection ended before the last chunk");
         const int64_t need = int64_t(iChunkData.iBufSize) + n, doubled = 2 * int64_t(iChunkData.iBufMax);
         if (!iChunkHold.Set(need)) return FailOverPeersBound();
-        if (need > iChunkData.iBufMax && !iChunkData.TryReserve(int(need > doubled ? need : doubled)))
+        if (need > iChunkData.iBufMax && !zqxGrowPeerBlock(iChunkData, int(need > doubled ? need : doubled)))
             return FailForMemory();
         iChunkData.PackData(data, n);
         return ParseChunks();
@@ -223,7 +224,7 @@ int ZQXGenHttpHubStub::RoomForBody(int64_t more) {
     if (!iBodyHold.Set(target)) return FailOverPeersBound();
     // Had here, not where the bytes are packed: a block a peer sizes is
     // refused when memory is scarce, never the end of the process.
-    return iContent.TryReserve(static_cast<int>(target)) ? 0 : FailForMemory();
+    return zqxGrowPeerBlock(iContent, static_cast<int>(target)) ? 0 : FailForMemory();
 }
 
 int ZQXGenHttpHubStub::FailForMemory() {

@@ -174,7 +174,7 @@ TEST(HeightMapTest, LayersTheMemoryBudgetRefusesLeaveTheMapWithoutData) {
     ZQX3DQHeightMap map;
     ASSERT_EQ(0, map.AllocData(16, 16));
     const int64_t old = ZQXMemBudget::Limit();
-    ZQXMemBudget::SetLimit(ZQXMemBudget::HeldBytes() + 4096);
+    ZQXMemBudget::SetLimit(ZQXMemBudget::HeldBytes() / 2); // past it
     const int sized = map.AllocData(1024, 1024);
     ZQXMemBudget::SetLimit(old);
     EXPECT_EQ(ZQX3DQHeightMap::kNoMemory, sized);

@@ -88,7 +88,7 @@ TEST_F(GlyphPages, ANewPagePastTheMemoryLimitIsRefused) {
     ZQXEGLGlyphPages pages;
     const int slot = pages.Place(-1, texels.data(), 32);
     const int64_t old = ZQXMemBudget::Limit();
-    ZQXMemBudget::SetLimit(ZQXMemBudget::HeldBytes() + 4096);
+    ZQXMemBudget::SetLimit(ZQXMemBudget::HeldBytes() / 2); // past it
     const unsigned refusals = ZQXMemBudget::Refusals();
     LogCapture log;
     EXPECT_EQ(-1, pages.Place(-1, texels.data(), 64));

@@ -166,32 +166,22 @@ TEST_F(HttpHub, AnswersPastTheBodyBoundAreRefusedInALineNamingIt) {
 
 // Answers each within their bound may together pass the engine's memory
 // limit: a body's block grows only while what peers hold stays within
-// their budget (half the limit, and what the process leaves of it), and
-// while the memory budget admits the block. An announced length passes the
-// peers' budget at once; a body that grows by small steps meets the memory
-// budget first (the peers' budget looks at the process once a MiB).
+// their budget (half the limit, and what the process leaves of it).
 TEST_F(HttpHub, ABodyPastTheMemoryLeftIsRefusedNamingTheLimit) {
     const int64_t limit = ZQXMemBudget::Limit();
     // No room left (freed memory a body may reuse is resident already), in
     // whole MiB as the line says, its half as well.
     ZQXMemBudget::SetLimit(ZQXMemBudget::ResidentBytes() >> 21 << 21);
-    const std::string peers = "/big refused: what peers hold would pass their bound of " +
-                              std::to_string(ZQXMemBudget::Limit() >> 21) + " MiB (half the ScriptMemoryLimit)";
-    const std::string memory = "/big refused: the answer cannot be held for want of memory: it does not fit the "
-                               "memory limit of " +
-                               std::to_string(ZQXMemBudget::Limit() >> 20) + " MiB (ScriptMemoryLimit)";
-    const struct {
-        ScriptedServer::Script script;
-        const std::string& line;
-    } cases[] = {
-        {HostileAnswers::Announcing(std::to_string(32 << 20)), peers},
-        {HostileAnswers::Endless("", std::string(65536, 'm')), memory},
-    };
-    for (const auto& c : cases) {
+    for (const ScriptedServer::Script& script :
+         {HostileAnswers::Announcing(std::to_string(32 << 20)), HostileAnswers::Endless("", std::string(65536, 'm'))}) {
         Recorder r(&rig);
         LogCapture log;
-        ASSERT_TRUE(Play(c.script, r, "/big"));
-        EXPECT_EQ(log.Count(c.line), 1u) << log.Joined();
+        ASSERT_TRUE(Play(script, r, "/big"));
+        EXPECT_EQ(log.Count("/big refused: what peers hold would pass their bound of " +
+                            std::to_string(ZQXMemBudget::Limit() >> 21) +
+                            " MiB (half the ScriptMemoryLimit)"),
+                  1u)
+            << log.Joined();
         EXPECT_EQ(r.events.back(), "error");
     }
     ZQXMemBudget::SetLimit(limit);
