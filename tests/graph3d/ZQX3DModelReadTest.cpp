@@ -279,7 +279,7 @@ TEST_F(ModelReadTest, ARejectedMeshRecordLeavesAnEmptyMeshAndTheReadingGoesOn) {
     EXPECT_EQ(4, static_cast<ZQX3DMesh*>(last->lpMesh)->iVertexNum);
 }
 
-// A mesh whose arrays the memory budget refuses ends the reading as damage
+// A mesh whose blocks the memory budget refuses ends the reading as damage
 // does, with its own answer (the model is then not loaded "for want of
 // memory"); its arrays are never had. A file's 6 MB of vertices became
 // 24 MB of arrays whatever memory was left, and a failed allocation ended
@@ -293,7 +293,7 @@ TEST_F(ModelReadTest, AMeshTheMemoryBudgetRefusesEndsTheReading) {
     root.children[1].mesh = zqxmodel::Mesh::Quad(kOne);
     const std::string bytes = zqxmodel::Write(root);
     const int64_t old = ZQXMemBudget::Limit();
-    ZQXMemBudget::SetLimit(ZQXMemBudget::HeldBytes() + (int64_t(16) << 20));
+    ZQXMemBudget::SetLimit(ZQXMemBudget::HeldBytes() / 2); // past it
     const unsigned refusals = ZQXMemBudget::Refusals();
     ZQX3DNode* n = Read(bytes);
     ZQXMemBudget::SetLimit(old);

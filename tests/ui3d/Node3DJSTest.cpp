@@ -221,7 +221,7 @@ TEST_F(Node3DJS, MeshObjectOutlivesItsMesh) {
 TEST_F(Node3DJS, MeshCountsPastTheMemoryLimitAreRefused) {
     h.Eval("var big = n.getMesh(1); big.setVertexNum(3);");
     const int64_t old = ZQXMemBudget::Limit();
-    ZQXMemBudget::SetLimit(ZQXMemBudget::HeldBytes() + (int64_t(4) << 20));
+    ZQXMemBudget::SetLimit(ZQXMemBudget::HeldBytes() / 2); // past it
     LogCapture log;
     const std::string set = h.Eval("[big.setVertexNum(1 << 20), big.getVertexNum(), big.setFaceNum(1 << 20)]");
     ZQXMemBudget::SetLimit(old);
