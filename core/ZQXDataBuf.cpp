@@ -85,6 +85,15 @@ void ZQXDataBuf::Reserve(int n) {
     iBufMax = n;
 }
 
+bool ZQXDataBuf::TryReserve(int n) {
+    if (n <= iBufMax) return true;
+    void* block = ZQXMem::GrowOrRefuse(lpBuf, iBufSize, n);
+    if (!block) return false;
+    lpBuf = static_cast<unsigned char*>(block);
+    iBufMax = n;
+    return true;
+}
+
 void ZQXDataBuf::MoveFrom(ZQXDataBuf& other) {
     if (&other == this) return;
     ZQXMem::Free(lpBuf);

@@ -30,6 +30,17 @@ void ZQXFArray::Realloc(int elemSize) {
     lpData = ZQXMem::ReallocOrDie(lpData, static_cast<int64_t>(iArrayMax) * elemSize);
 }
 
+bool ZQXFArray::TryRealloc(int elemSize) {
+    if (iArrayMax <= 0) {
+        Realloc(elemSize);
+        return true;
+    }
+    void* block = ZQXMem::ReallocOrRefuse(lpData, static_cast<int64_t>(iArrayMax) * elemSize);
+    if (!block) return false;
+    lpData = block;
+    return true;
+}
+
 int32_t ZQXFArray::GrowCapacity(int64_t m) {
     int64_t cap = m + 32 + (3 * m) / 8;
     if (m > INT_MAX) {

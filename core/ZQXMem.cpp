@@ -4,6 +4,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "ZQXMemBudget.h"
+
 void* ZQXMem::Alloc(int size) {
     if (size < 0) return nullptr;
     // malloc(0) may return null; a zero-sized request still gets a block so
@@ -81,12 +83,45 @@ void* ZQXMem::ReallocOrDie(void* ptr, int64_t size) {
     return p;
 }
 
-void* ZQXMem::GrowOrDie(void* ptr, int64_t used, int64_t size) {
-    if (!ptr || size < kLargeBlockBytes) return ReallocOrDie(ptr, size);
+namespace {
+
+// The larger block, with the first used bytes of ptr (then freed); null,
+// ptr kept, when it cannot be had.
+void* MoveToNew(void* ptr, int64_t used, int64_t size) {
     void* p = std::malloc(static_cast<size_t>(size));
-    if (!p) OutOfMemory(size);
+    if (!p) return nullptr;
     if (used > size) used = size;
     if (used > 0) std::memcpy(p, ptr, static_cast<size_t>(used));
     std::free(ptr);
+    return p;
+}
+
+bool Admitted(int64_t size) {
+    if (ZQXMemBudget::Fits(size)) return true;
+    ZQXMemBudget::Refuse(size);
+    return false;
+}
+
+} // namespace
+
+void* ZQXMem::GrowOrDie(void* ptr, int64_t used, int64_t size) {
+    if (!ptr || size < kLargeBlockBytes) return ReallocOrDie(ptr, size);
+    void* p = MoveToNew(ptr, used, size);
+    if (!p) OutOfMemory(size);
+    return p;
+}
+
+void* ZQXMem::ReallocOrRefuse(void* ptr, int64_t size) {
+    if (size <= 0 || !Admitted(size)) return nullptr;
+    void* p = std::realloc(ptr, static_cast<size_t>(size));
+    if (!p) ZQXMemBudget::Refuse(size);
+    return p;
+}
+
+void* ZQXMem::GrowOrRefuse(void* ptr, int64_t used, int64_t size) {
+    if (!ptr || size < kLargeBlockBytes) return ReallocOrRefuse(ptr, size);
+    if (!Admitted(size)) return nullptr;
+    void* p = MoveToNew(ptr, used, size);
+    if (!p) ZQXMemBudget::Refuse(size);
     return p;
 }

@@ -16,6 +16,7 @@ namespace {
 
 std::atomic<unsigned> gRefusals{0};
 std::atomic<int64_t> gLastRefused{0};
+thread_local int64_t tLastRefused = 0;
 
 std::atomic<int64_t> gLimit{int64_t(1) << 30};
 // The key of the last refusal Room logged on this thread.
@@ -90,6 +91,7 @@ bool Fits(int64_t bytes) {
 }
 
 void Refuse(int64_t bytes) {
+    tLastRefused = bytes;
     gLastRefused.store(bytes);
     gRefusals.fetch_add(1);
     RaiseLook();
@@ -101,6 +103,10 @@ unsigned Refusals() {
 
 int64_t LastRefusedBytes() {
     return gLastRefused.load();
+}
+
+int64_t LastRefusedHere() {
+    return tLastRefused;
 }
 
 bool Admit(const char* key, int64_t count, size_t size) {

@@ -32,13 +32,20 @@ int ZQX3DQHeightMap::AllocData(int w, int h) {
     const int shift = SideShift(w);
     if (shift < 0 || SideShift(h) < 0) return -1;
     FreeData();
+    const int layer = w * std::max(w, h) + 1;
+    // A page chooses the size: the layers are admitted against the memory
+    // budget, and a map they do not fit stays without data.
+    lpHeights = static_cast<unsigned char*>(ZQXMem::ReallocOrRefuse(nullptr, layer));
+    lpShades = lpHeights ? static_cast<unsigned char*>(ZQXMem::ReallocOrRefuse(nullptr, layer)) : nullptr;
+    if (!lpShades) {
+        FreeData();
+        return kNoMemory;
+    }
     iRawW = w;
     iRawH = h;
     iRawMask = w - 1;
     iRawShift = shift;
-    iLayerSize = w * std::max(w, h) + 1;
-    lpHeights = static_cast<unsigned char*>(ZQXMem::ReallocOrDie(nullptr, iLayerSize));
-    lpShades = static_cast<unsigned char*>(ZQXMem::ReallocOrDie(nullptr, iLayerSize));
+    iLayerSize = layer;
     ZQXMem::Set(lpHeights, 0, iLayerSize);
     ZQXMem::Set(lpShades, 0xFF, iLayerSize);
     iSizeX = static_cast<int>(static_cast<uint32_t>(iCellSize) * static_cast<uint32_t>(w));

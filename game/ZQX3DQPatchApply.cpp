@@ -101,7 +101,11 @@ void ZQX3DQPatch::InitTest(JSContext* cx, JS::HandleObject desc) {
     zqx3DDeleteKey(cx, desc, "raw_w");
     zqx3DDeleteKey(cx, desc, "raw_h");
     iGivenRawW = w;
-    if (AllocData(w, h) != 0)
+    const int sized = AllocData(w, h);
+    if (sized == kNoMemory)
+        ZQX_DPF(3, "ground raw_w x raw_h %d x %d is not made for want of memory: it does not fit the memory limit%s",
+                w, h, ZQXScriptPlace::Suffix("").c_str());
+    else if (sized != 0)
         ZQX_DPF(3, "ground raw_w x raw_h %d x %d refused: each side must be a power of two from %d to %d%s", w,
                 h, kMinSide, kMaxSide, ZQXScriptPlace::Suffix("").c_str());
     GenRenderData();

@@ -7,18 +7,27 @@
 
 namespace {
 
-// Count n (negative counts 0) and exactly n elements, each set to value.
+// Count n (negative counts 0) and exactly n elements, each set to value;
+// -1, the array left empty, when the memory budget refuses the block: a
+// mesh's size is a page's or a model file's to choose.
 template <class T> int SizeExactly(ZQXTArray<T>& a, int n, const T& value) {
-    if (n < 0) n = 0;
     a.Free();
-    if (n > 0) {
-        a.iArrayMax = n;
-        a.Realloc(sizeof(T));
-        a.iArrayNum = n;
-        for (int i = 0; i < n; ++i)
-            a[i] = value;
+    if (n <= 0) return 0;
+    a.iArrayMax = n;
+    if (!a.TryRealloc(sizeof(T))) {
+        a.iArrayMax = 0;
+        return -1;
     }
+    a.iArrayNum = n;
+    for (int i = 0; i < n; ++i)
+        a[i] = value;
     return n;
+}
+
+// The count a sized array holds, and SetXNum's answer: 0, or -1 when refused.
+int Sized(int& count, int sized) {
+    count = sized < 0 ? 0 : sized;
+    return sized < 0 ? -1 : 0;
 }
 
 const ZQXFXVECTOR kZero = {0, 0, 0};
@@ -51,33 +60,34 @@ void ZQX3DMesh::Free() {
 }
 
 int ZQX3DMesh::SetVertexNum(int n) {
-    iVertexNum = SizeExactly(iVertices, n, kZero);
-    return 0;
+    return Sized(iVertexNum, SizeExactly(iVertices, n, kZero));
 }
 
 int ZQX3DMesh::SetTexNum(int n) {
-    iTexNum = SizeExactly(iTexUVs, n, ZQXFXTEXCOORD{0, 0});
-    return 0;
+    return Sized(iTexNum, SizeExactly(iTexUVs, n, ZQXFXTEXCOORD{0, 0}));
 }
 
 int ZQX3DMesh::SetNormalNum(int n) {
-    iNormalNum = SizeExactly(iNormals, n, kZero);
-    return 0;
+    return Sized(iNormalNum, SizeExactly(iNormals, n, kZero));
 }
 
 int ZQX3DMesh::SetColorNum(int n) {
-    iColorNum = SizeExactly(iColors, n, 0xFFFFFFFFu);
-    return 0;
+    return Sized(iColorNum, SizeExactly(iColors, n, 0xFFFFFFFFu));
 }
 
 int ZQX3DMesh::SetFaceNum(int n) {
     // 3n must stay an int count.
     if (n > 0x7FFFFFFF / 3) n = 0;
-    iFaceNum = SizeExactly(iFaceNormals, n, kFaceNormal);
-    SizeExactly(iIndices, 3 * iFaceNum, static_cast<unsigned short>(0));
+    int result = Sized(iFaceNum, SizeExactly(iFaceNormals, n, kFaceNormal));
+    if (SizeExactly(iIndices, 3 * iFaceNum, static_cast<unsigned short>(0)) < 0) {
+        // Faces without their indices: none then.
+        iFaceNormals.Free();
+        iFaceNum = 0;
+        result = -1;
+    }
     iMaxIndex = iFaceNum > 0 ? 0 : -1;
     iMaxIndexStale = false;
-    return 0;
+    return result;
 }
 
 int ZQX3DMesh::SetVertex(int i, const ZQXFXVECTOR& v) {
@@ -130,9 +140,10 @@ void ZQX3DMesh::UpdateMaxIndex() {
 
 ZQX3DMesh* ZQX3DMesh::Clone() {
     ZQX3DMesh* m = Create(lpEnv);
-    m->SetVertexNum(iVertexNum);
-    m->SetTexNum(iTexNum);
-    m->SetFaceNum(iFaceNum);
+    if (m->SetVertexNum(iVertexNum) < 0 || m->SetTexNum(iTexNum) < 0 || m->SetFaceNum(iFaceNum) < 0) {
+        m->Release();
+        return nullptr; // the memory budget refused a copy
+    }
     for (int i = 0; i < iVertexNum; ++i)
         m->iVertices[i] = iVertices[i];
     for (int i = 0; i < iTexNum; ++i)

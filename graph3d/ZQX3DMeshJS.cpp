@@ -1,6 +1,9 @@
 // The "ZQX3DMesh" script class: a mesh built or edited vertex by vertex.
+#include <string>
+
 #include "ZQX3DJSHandler.h"
 #include "ZQX3DMesh.h"
+#include "ZQXMemBudget.h"
 
 const JSClass kMeshClass = ZQXJS_CLASS("ZQX3DMesh");
 ZQXJS_TRAITS(ZQX3DMesh, ZQXJSSlotTraits<ZQX3DMesh, kMeshClass, ZQXRef<ZQX3DMesh>>);
@@ -15,7 +18,19 @@ const int kMaxScriptCount = 1 << 20;
 template <int (ZQX3DMesh::*Set)(int)> bool SetCount(JSContext* cx, unsigned argc, JS::Value* vp) {
     return zqxJSWith<ZQX3DMesh>(cx, argc, vp, [](JSContext* cx, const JS::CallArgs& args, ZQX3DMesh* self) {
         const int n = zqxJSArgGiven(args, 0) ? zqxJSArgInt(cx, args, 0) : -1;
-        args.rval().setInt32(n < 0 || n > kMaxScriptCount ? -1 : (self->*Set)(n));
+        if (n < 0 || n > kMaxScriptCount) {
+            args.rval().setInt32(-1);
+            return;
+        }
+        const int set = (self->*Set)(n);
+        // The budget counted the refusal: the page is stopped at its next look.
+        if (set < 0)
+            zqxJSReportLine(cx, ZQXJSLine::kRefusal,
+                            ZQXString(("ZQX3DMesh: " + std::to_string(n) +
+                                       " records do not fit the memory limit of " +
+                                       std::to_string(ZQXMemBudget::Limit() >> 20) + " MiB: refused")
+                                          .c_str()));
+        args.rval().setInt32(set);
     });
 }
 

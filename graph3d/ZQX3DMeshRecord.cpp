@@ -1,6 +1,6 @@
 // Reading the mesh record of a model file.
 #include <cstring>
-#include <vector>
+#include <memory>
 
 #include "ZQX3DMesh.h"
 #include "ZQX3DModelIn.h"
@@ -11,10 +11,17 @@ namespace {
 
 using zqx3d_model::Fits;
 
-// Reads count × size bytes into a scratch block (the counts were checked).
-std::vector<signed char> ReadBlock(ZQXStream* s, int count, int size) {
-    std::vector<signed char> buf(static_cast<size_t>(count) * size);
-    if (!buf.empty()) s->Read(buf.data(), size, count);
+struct FreeBlock {
+    void operator()(signed char* p) const { ZQXMem::Free(p); }
+};
+using Block = std::unique_ptr<signed char[], FreeBlock>;
+
+// Reads count × size bytes into a scratch block (the counts were checked);
+// null when there are none, or when the memory budget refuses the block.
+Block ReadBlock(ZQXStream* s, int count, int size) {
+    const int64_t bytes = int64_t(count) * size;
+    Block buf(static_cast<signed char*>(bytes > 0 ? ZQXMem::ReallocOrRefuse(nullptr, bytes) : nullptr));
+    if (buf) s->Read(buf.get(), size, count);
     return buf;
 }
 
@@ -37,17 +44,19 @@ int ZQX3DMesh::LoadFmStream(ZQXStream* stream) {
     if (flags < 0) return kRejected;
     iBoxMin = ReadVector(stream);
     iBoxMax = ReadVector(stream);
-    if (ReadCmpVertex(stream, flags & 1) < 0 || ReadCmpTexUV(stream) < 0 || ReadCmpNormal(stream) < 0)
-        return kDamaged;
+    int read = ReadCmpVertex(stream, flags & 1);
+    if (read == 0) read = ReadCmpTexUV(stream);
+    if (read == 0) read = ReadCmpNormal(stream);
+    if (read < 0) return read == kNoMemory ? kNoMemory : kDamaged;
 
     const int colors = stream->ReadInt();
     if (!Fits(stream, colors, 2)) return kDamaged;
-    SetColorNum(colors);
+    if (SetColorNum(colors) < 0) return kNoMemory;
     if (colors > 0) stream->Read(iColors.Data(), 2, colors);
 
     const int faces = stream->ReadInt();
     if (!Fits(stream, int64_t(faces) * 3, 2)) return kDamaged;
-    SetFaceNum(faces);
+    if (SetFaceNum(faces) < 0) return kNoMemory;
     if (faces > 0) {
         stream->Read(iIndices.Data(), 2, 3 * faces);
         for (int i = 0; i < iIndices.Num(); ++i) // the file is little-endian
@@ -67,8 +76,8 @@ int ZQX3DMesh::ReadCmpVertex(ZQXStream* stream, int wide) {
     const int n = stream->ReadInt();
     const int size = wide ? 6 : 3;
     if (!Fits(stream, n, size)) return -1;
-    std::vector<signed char> buf = ReadBlock(stream, n, size);
-    SetVertexNum(n);
+    Block buf = ReadBlock(stream, n, size);
+    if ((n > 0 && !buf) || SetVertexNum(n) < 0) return kNoMemory;
     const int lo[3] = {iBoxMin.x, iBoxMin.y, iBoxMin.z};
     const int hi[3] = {iBoxMax.x, iBoxMax.y, iBoxMax.z};
     for (int i = 0; i < n; ++i) {
@@ -95,7 +104,7 @@ int ZQX3DMesh::ReadCmpTexUV(ZQXStream* stream) {
         // The raw form: a count of pairs taken as they stand.
         const int m = stream->ReadInt();
         if (!Fits(stream, m, 8)) return -1;
-        SetTexNum(m);
+        if (SetTexNum(m) < 0) return kNoMemory;
         for (int i = 0; i < m; ++i) {
             const int u = stream->ReadInt();
             iTexUVs[i] = {u, stream->ReadInt()};
@@ -103,8 +112,8 @@ int ZQX3DMesh::ReadCmpTexUV(ZQXStream* stream) {
         return 0;
     }
     if (!Fits(stream, n, 2)) return -1;
-    std::vector<signed char> buf = ReadBlock(stream, n, 2);
-    SetTexNum(n);
+    Block buf = ReadBlock(stream, n, 2);
+    if ((n > 0 && !buf) || SetTexNum(n) < 0) return kNoMemory;
     for (int i = 0; i < n; ++i)
         iTexUVs[i] = {Trunc(float(buf[size_t(i) * 2] + 128) / 255.0f * 65536.0f),
                       Trunc(float(buf[size_t(i) * 2 + 1] + 128) / 255.0f * 65536.0f)};
@@ -114,8 +123,8 @@ int ZQX3DMesh::ReadCmpTexUV(ZQXStream* stream) {
 int ZQX3DMesh::ReadCmpNormal(ZQXStream* stream) {
     const int n = stream->ReadInt();
     if (!Fits(stream, n, 3)) return -1;
-    std::vector<signed char> buf = ReadBlock(stream, n, 3);
-    SetNormalNum(n);
+    Block buf = ReadBlock(stream, n, 3);
+    if ((n > 0 && !buf) || SetNormalNum(n) < 0) return kNoMemory;
     for (int i = 0; i < n; ++i) {
         int c[3];
         for (int k = 0; k < 3; ++k)

@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "ZQX3DNode.h"
+#include "ZQXMemBudget.h"
 #include "ZQXStream.h"
 
 // One thread reads every model, in the order they arrived; it waits for
@@ -121,6 +122,7 @@ void ZQX3DModelRead::Run() {
         root = ZQX3DNode::Create(nullptr);
         root->sName = sName;
         iRead = root->LoadFmStream(&in);
+        if (iRead == ZQX3DNode::kNoMemory) iRefused = ZQXMemBudget::LastRefusedHere();
     }
     std::vector<unsigned char>().swap(iBytes);
     std::unique_lock<std::mutex> lock(iLock);

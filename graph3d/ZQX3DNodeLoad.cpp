@@ -18,6 +18,12 @@ ZQXString FolderOf(const ZQXString& name) {
     return slash < 0 ? name : name.Substring(0, slash);
 }
 
+// Ends the reading as damage does, for want of memory. Always kNoMemory.
+int Refused(ZQXStream* s) {
+    zqx3d_model::Damaged(s);
+    return ZQX3DNode::kNoMemory;
+}
+
 int Depth(ZQX3DNode* node) {
     int depth = 0;
     for (ZQX3DNode* f = node->lpFather; f; f = f->lpFather)
@@ -70,8 +76,11 @@ int ZQX3DNode::LoadFmStream(ZQXStream* s) {
         SetMesh(mesh);
         mesh->Release();
         // A rejected record leaves an empty mesh and the node reads on; a
-        // damaged one ends the model.
-        if (mesh->LoadFmStream(s) == ZQX3DMesh::kDamaged) result = zqx3d_model::Damaged(s);
+        // damaged one ends the model, and so does one the memory budget
+        // refused.
+        const int read = mesh->LoadFmStream(s);
+        if (read == ZQX3DMesh::kDamaged) result = zqx3d_model::Damaged(s);
+        if (read == ZQX3DMesh::kNoMemory) result = Refused(s);
     }
 
     const int depth = Depth(this);
@@ -87,7 +96,8 @@ int ZQX3DNode::LoadFmStream(ZQXStream* s) {
         ZQX3DNode* child = type == kSkinChild ? ZQX3DSkinNode::Create(lpEnv) : Create(lpEnv);
         child->sName = sName + ZQXString("#SubNode");
         AppendAfter(last, child, child->iObjTM);
-        if (child->LoadFmStream(s) < 0) result = -1;
+        const int read = child->LoadFmStream(s);
+        if (read < 0 && result != kNoMemory) result = read;
         if (child->iFlags & LODNODE) {
             // A later low-detail child replaces an earlier one.
             child->sName = sName + ZQXString("#LodNode");

@@ -4,6 +4,7 @@
 #include "ZQX3DNode.h"
 #include "ZQX3DTex.h"
 #include "ZQXDebug.h"
+#include "ZQXMemBudget.h"
 #include "ZQXRef.h"
 #include "ZQXResPicture.h"
 
@@ -76,8 +77,18 @@ void ZQX3DResStub::FinishModel() {
     ZQX3DNode* node = read->Take();
     const int size = read->Size(), version = read->Version(), result = read->Read();
     // Whoever asked still hears "onLoad", with what could be read: the
-    // author learns here that it is not the model they made.
-    if (size == 0)
+    // author learns here that it is not the model they made. A model the
+    // memory budget refused keeps nothing: it is what made memory scarce.
+    if (result == ZQX3DNode::kNoMemory) {
+        if (node) node->Free();
+        const int64_t block = read->Refused();
+        ZQX_DPF(1,
+                "Model %S is not loaded for want of memory: a block of %lld %s of its meshes does not fit "
+                "the memory limit of %lld MiB%s",
+                sName, static_cast<long long>(block >= (1 << 20) ? block >> 20 : block >> 10),
+                block >= (1 << 20) ? "MiB" : "KiB", static_cast<long long>(ZQXMemBudget::Limit() >> 20),
+                sAskedBy.c_str());
+    } else if (size == 0)
         ZQX_DPF(1, "Model %S cannot be read: the file is empty%s", sName, sAskedBy.c_str());
     else if (version < 1 || version > 3)
         ZQX_DPF(1, "Model %S cannot be read: it is no model file (its version word is %d, not 1, 2 or 3)%s", sName,

@@ -38,17 +38,18 @@ void ZQX3DSkinMesh::Free() {
     SetNormalNum(0);
 }
 
-void ZQX3DSkinMesh::TakeSource(ZQX3DMesh* src) {
+int ZQX3DSkinMesh::TakeSource(ZQX3DMesh* src) {
     zqxRefAssign(lpSrcMesh, src);
     const int n = src ? src->iVertices.Num() : 0;
-    SetVertexNum(n);
+    if (SetVertexNum(n) < 0) return kNoMemory;
     for (int i = 0; i < n; ++i)
         iVertices[i] = src->iVertices[i];
     // Normals short of the vertices would not be drawn: none then.
     const bool normals = src && src->iNormals.Num() >= n;
-    SetNormalNum(normals ? n : 0);
+    if (SetNormalNum(normals ? n : 0) < 0) return kNoMemory;
     for (int i = 0; normals && i < n; ++i)
         iNormals[i] = src->iNormals[i];
+    return 0;
 }
 
 void ZQX3DSkinMesh::CheckWeights() {
@@ -82,16 +83,16 @@ int ZQX3DSkinMesh::LoadFmStream(ZQXStream* s) {
         }
     }
     iWeights.AddItem(ZQX3DTMWeight{-1, 0});
-    TakeSource(lpSrcMesh);
+    if (TakeSource(lpSrcMesh) < 0) result = kNoMemory;
     CheckWeights();
     return result;
 }
 
 int ZQX3DSkinMesh::CloneFrom(ZQX3DSkinMesh* src) {
-    TakeSource(src->lpSrcMesh);
+    const int taken = TakeSource(src->lpSrcMesh);
     iWeights = src->iWeights;
     CheckWeights();
-    return 0;
+    return taken;
 }
 
 int ZQX3DSkinMesh::UpdateData() {

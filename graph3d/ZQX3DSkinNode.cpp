@@ -114,7 +114,9 @@ int ZQX3DSkinNode::LoadFmStream(ZQXStream* s) {
         old->Release();
     }
     lpSkinMesh = new ZQX3DSkinMesh(lpEnv, this);
-    if (lpSkinMesh->LoadFmStream(s) < 0) result = -1;
+    const int read = lpSkinMesh->LoadFmStream(s);
+    if (read == ZQX3DMesh::kNoMemory) result = kNoMemory;
+    else if (read < 0 && result == 0) result = -1;
     // The base finished a root before its bones were read.
     if (!lpFather) BindBones();
     return result;

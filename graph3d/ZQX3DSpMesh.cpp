@@ -106,8 +106,8 @@ int ZQX3DSpMesh::InitFrame() {
     if (!type) return -1;
     // Counts already right keep their values: position mode 1 leaves the
     // vertices as they are.
-    if (iVertexNum != 4) SetVertexNum(4);
-    if (iTexNum != 4) SetTexNum(4);
+    if (iVertexNum != 4 && SetVertexNum(4) < 0) return -1;
+    if (iTexNum != 4 && SetTexNum(4) < 0) return -1;
     if (iPosMode == 0) {
         const int x0 = -ZQXMath::FxMul(type->iAnchorX, iWidth), y0 = -ZQXMath::FxMul(type->iAnchorY, iHeight);
         const int x1 = ZQXMath::FxWrap(int64_t(x0) + iWidth), y1 = ZQXMath::FxWrap(int64_t(y0) + iHeight);

@@ -62,8 +62,9 @@ public:
     enum {
         kRejected = -1, // a negative flags word: only it is read, the mesh stays empty
         kDamaged = -2,  // a block refused for its count, the blocks before it kept
+        kNoMemory = -3, // a block refused by the memory budget, the blocks before it kept
     };
-    // One mesh record. 0, kRejected or kDamaged.
+    // One mesh record. 0, kRejected, kDamaged or kNoMemory.
     int LoadFmStream(ZQXStream* stream) override;
     // Draws the mesh with the material already active; ctx is ignored. 0.
     int Render(void* ctx) override;
@@ -76,7 +77,9 @@ public:
     // texture coordinates; an index past the vertices).
     bool Queue(ZQXGLBatch& batch, const ZQXGLBatch::State& state);
 
-    // Count and array set to exactly n reset elements (negative counts 0).
+    // Count and array set to exactly n reset elements (negative counts 0):
+    // 0, or -1 with the count 0 when the memory budget refuses the array
+    // (counted by ZQXMemBudget::Refuse, for the caller to report).
     virtual int SetVertexNum(int n);
     virtual int SetTexNum(int n);
     virtual int SetNormalNum(int n);
@@ -85,7 +88,8 @@ public:
     virtual int RebuildFaceNormals() { return 0; }
     virtual int RebuildBoundInfo() { return 0; }
     // Vertices, UVs, indices, face normals, box and record values; no
-    // normals, colours or deferred drawing.
+    // normals, colours or deferred drawing. Null when the memory budget
+    // refuses the copy.
     virtual ZQX3DMesh* Clone();
     virtual int GetVertexNum() { return iVertexNum; }
     virtual int GetFaceNum() { return iFaceNum; }
@@ -100,7 +104,8 @@ public:
         if (iMaxIndexStale) UpdateMaxIndex();
         return iMaxIndex;
     }
-    // The compressed blocks of the record; 0, or -1 when refused.
+    // The compressed blocks of the record; 0, -1 when refused for its
+    // count, or kNoMemory.
     virtual int ReadCmpVertex(ZQXStream* stream, int wide);
     virtual int ReadCmpTexUV(ZQXStream* stream);
     virtual int ReadCmpNormal(ZQXStream* stream);

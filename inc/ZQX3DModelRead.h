@@ -5,6 +5,7 @@
 // for no texture and touches nothing the engine thread uses, until Take
 // hands it to the engine thread, which attaches it (ZQX3DNode::AttachEnv).
 #include <atomic>
+#include <cstdint>
 #include <memory>
 #include <mutex>
 #include <vector>
@@ -33,6 +34,9 @@ public:
     int Size() const { return iSize; }
     int Version() const { return iVersion; }
     int Read() const { return iRead; } // LoadFmStream's result
+    // The block the memory budget refused, when Read is kNoMemory (the
+    // refusal is the worker's, so it is asked there).
+    int64_t Refused() const { return iRefused; }
 
     // Engine thread: stops the reading (the worker's reads come back empty,
     // so its readers end soon) without waiting for it, and lets go of what
@@ -50,6 +54,7 @@ private:
     ZQXString sName;
     ZQX3DNode* lpRoot = nullptr;
     int iSize = 0, iVersion = 0, iRead = 0;
+    int64_t iRefused = 0;
     std::atomic<bool> bCancelled{false};
     std::atomic<bool> bDone{false};
     std::mutex iLock; // lpRoot and bDropped

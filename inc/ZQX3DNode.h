@@ -215,9 +215,11 @@ public:
     // textures are found in its folder). The root of what is read ends with
     // PostLoad. A damaged record keeps what was read before the damage and
     // ends the reading (children nested deeper than kMaxModelDepth, and
-    // nodes past kMaxModelNodes in one file, count as damage). 0, or -1
-    // when damage was found.
+    // nodes past kMaxModelNodes in one file, count as damage). 0, -1 when
+    // damage was found, or kNoMemory when the memory budget refused a
+    // block: that too ends the reading.
     int LoadFmStream(ZQXStream* stream) override;
+    static constexpr int kNoMemory = -2;
     // Finishes a loaded tree, children first to last.
     virtual int PostLoad();
     static constexpr int kMaxModelDepth = 64;

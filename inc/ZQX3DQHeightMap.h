@@ -40,8 +40,10 @@ public:
 
     // Sizes the map to w x h cells (each a power of two from 16 to 1024):
     // flat (heights 0) and fully shaded (0xFF). -1 for any other size, with
-    // nothing changed.
+    // nothing changed; kNoMemory, the map left without data, when the memory
+    // budget refuses its layers.
     int AllocData(int w, int h);
+    static constexpr int kNoMemory = -2;
     // Drops both layers; the sizes stay.
     void FreeData();
     // Reads a map file from buf's start (LoadResult). A short file copies

@@ -86,12 +86,14 @@ public:
     // Moves every vertex by its bones (valid weights only). 0, or -1 when
     // nothing was done.
     virtual int UpdateData();
-    // Shares src's source mesh, copies its weights. 0.
+    // Shares src's source mesh, copies its weights. 0, or kNoMemory when
+    // the memory budget refuses the copy of its vertices.
     virtual int CloneFrom(ZQX3DSkinMesh* src);
 
 protected:
     ~ZQX3DSkinMesh() override;
-    void TakeSource(ZQX3DMesh* src);
+    // Copies src's vertices (and normals): 0, or kNoMemory, left empty.
+    int TakeSource(ZQX3DMesh* src);
     void CheckWeights();
     // Steps 1 to 4 of drawing from the source's coordinates and triangles;
     // false when they must not be drawn.

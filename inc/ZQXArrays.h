@@ -38,6 +38,10 @@ public:
     // Makes the storage exactly iArrayMax * elemSize bytes (set iArrayMax
     // first); capacity 0 frees it.
     void Realloc(int elemSize);
+    // The same for an array whose size a page or a file decides: false,
+    // the storage and iArrayMax's block as they were, when the memory
+    // budget refuses it (ZQXMem::ReallocOrRefuse).
+    bool TryRealloc(int elemSize);
     // Removes count elements from at (not destroyed); when at + count reaches
     // the end, the array is cut at `at`. Then applies the shrink rule.
     void Remove(int at, int count, int elemSize);

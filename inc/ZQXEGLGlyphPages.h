@@ -30,7 +30,8 @@ public:
     // Copies side x side alpha texels into a cell: slot's own when it has
     // that side, else a free one (slot's old cell is freed); a page is made
     // when none is free. The slot, or -1 (nothing kept) for a side that is
-    // not a power of two up to kSide or when no texture can be made.
+    // not a power of two up to kSide or when no texture can be made (GL
+    // gives none, or the memory budget refuses a new page: logged once).
     int Place(int slot, const unsigned char* texels, int side);
     // Frees slot's cell (nothing for -1).
     void Release(int slot);
@@ -45,8 +46,9 @@ private:
         int iSideShift;
     };
     static int SideShift(int side); // -1 unless a power of two up to kSide
-    int NewPage(int shift);         // a page of free cells; false when GL gave no name
+    int NewPage(int shift);         // a page of free cells; false when GL gave no name or memory is short
 
     std::vector<Page> iPages;
     std::vector<int> iFree[kSideShift + 1]; // free slots by log2 of their side
+    bool bRefusalLogged = false;
 };

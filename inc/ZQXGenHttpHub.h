@@ -210,11 +210,13 @@ private:
     int Complete();      // inflates when coded; state 10 (12 inflating elsewhere), or -1 when that fails
     void StartInflate(); // a coded body, or one read as text, moves into lpInflate
     std::shared_ptr<ZQXHttpInflate> lpInflate;
-    // 0 when the body's block may grow by more bytes: the peers' budget has
-    // room for it (answers each within their bound could pass the memory
-    // limit together); else the request fails naming the budget's bound.
+    // 0 when the body's block has grown for more bytes: the peers' budget
+    // has room for it (answers each within their bound could pass the
+    // memory limit together) and the memory budget admits the block; else
+    // the request fails naming the bound it would pass.
     int RoomForBody(int64_t more);
     int FailOverPeersBound();
+    int FailForMemory();
 };
 
 // The hub: two lanes of queued stubs, a dedicated worker for lane 0 and a

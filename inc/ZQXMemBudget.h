@@ -57,10 +57,13 @@ bool Fits(int64_t bytes);
 // A block a page caused (in script, in a later frame, on any thread) was
 // refused for want of memory: the page is stopped as a script past the
 // limit is, at its script's next look (ZQXJSWatchdog). Refusals() counts
-// them; LastRefusedBytes is the size of the latest.
+// them; LastRefusedBytes is the size of the latest, LastRefusedHere that of
+// the latest made on the calling thread (for a resource's refusal line,
+// whatever other threads refuse meanwhile). Any thread.
 void Refuse(int64_t bytes);
 unsigned Refusals();
 int64_t LastRefusedBytes();
+int64_t LastRefusedHere();
 
 // Raised when what the process holds should be looked at again: by the
 // watchdog's thread every millisecond while a script runs, and by every

@@ -73,6 +73,13 @@ public:
     // copies it while holding the lock of a heap the threads share, and a
     // worker growing a peer's frame made the frame loop wait for that copy.
     static void* GrowOrDie(void* ptr, int64_t used, int64_t size);
+    // For blocks whose size a page or a file decides: the block is first
+    // admitted against the memory budget (ZQXMemBudget::Fits), and a block
+    // that does not fit or cannot be had answers null, ptr kept as it was,
+    // the refusal counted (ZQXMemBudget::Refuse) for the caller to report
+    // as its resource's failure. Never ends the process.
+    static void* ReallocOrRefuse(void* ptr, int64_t size);
+    static void* GrowOrRefuse(void* ptr, int64_t used, int64_t size);
 };
 
 // Root of every engine class: a plain (not atomic) reference count that

@@ -94,6 +94,10 @@ public:
     // Capacity at least n, grown to exactly n: for data of a known length,
     // which then comes in one block without doubling past it.
     void Reserve(int n);
+    // Reserve for data whose length a peer or a page decides: false, the
+    // buffer as it was, when the memory budget refuses the block
+    // (ZQXMem::GrowOrRefuse).
+    bool TryReserve(int n);
     // Takes other's block over without copying it (what this held goes);
     // other is left empty, without a block.
     void MoveFrom(ZQXDataBuf& other);

@@ -27,3 +27,14 @@ inline void zqxShrinkBlock(ZQXDataBuf& buf, int capacity) {
     std::swap(buf.iBufSize, smaller.iBufSize);
     std::swap(buf.iCursor, smaller.iCursor);
 }
+
+// Grows the buffer's block to n bytes for what a peer sends: from 1 MiB on
+// the block is admitted against the memory budget (false, the buffer as it
+// was, when refused); smaller ones are left to the peers' budget, which
+// counts them and looks at the process as they pass each MiB, so that a
+// small answer is never refused for memory a page's other blocks took.
+inline bool zqxGrowPeerBlock(ZQXDataBuf& buf, int n) {
+    if (n >= (1 << 20)) return buf.TryReserve(n);
+    buf.Reserve(n);
+    return true;
+}

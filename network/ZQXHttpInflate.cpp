@@ -80,8 +80,9 @@ int ZQXHttpInflate::InflateAll(z_stream& z, const unsigned char* src, int n) {
                 room *= 2;
             if (room > iMax) room = iMax;
             if (!iOutputHold.Set(room + iOutput.iBufMax)) return -4;
-            iOutput.Reserve(static_cast<int>(room));
-            iOutputHold.Set(room);
+            const bool had = zqxGrowPeerBlock(iOutput, static_cast<int>(room));
+            iOutputHold.Set(iOutput.iBufMax);
+            if (!had) return -5;
         }
         // Text learns whether it is ASCII as it inflates, while the piece
         // is at hand.
@@ -96,8 +97,9 @@ int ZQXHttpInflate::MakeText() {
     const int n = iOutput.iBufSize;
     if (iOutput.iBufMax <= n) {
         if (!iOutputHold.Set(int64_t(n) + 1 + iOutput.iBufMax)) return -4;
-        iOutput.Reserve(n + 1);
-        iOutputHold.Set(int64_t(n) + 1);
+        const bool had = zqxGrowPeerBlock(iOutput, n + 1);
+        iOutputHold.Set(iOutput.iBufMax);
+        if (!had) return -5;
     }
     unsigned char* block = zqxTakeBlock(iOutput);
     lpText = iCoding != kIdentity && !iNonAscii ? ZQXAnswerText::MakeAscii(block, n, iOutputHold)
@@ -114,7 +116,7 @@ int ZQXHttpInflate::Run() {
     int rc = iCoding == kIdentity ? 0 : Inflate();
     if (rc == 0 && lpUnpack) rc = iStop.load() ? -1 : lpUnpack(iOutput, iOutputHold);
     if (rc == 0 && iAsText) rc = iStop.load() ? -1 : MakeText();
-    iResult = rc == 0 || rc == -3 || rc == -4 ? rc : -1;
+    iResult = rc == 0 || rc == -3 || rc == -4 || rc == -5 ? rc : -1;
     if (iResult != 0) {
         iOutput.Reset();
         zqxShrinkBlock(iOutput, 0);

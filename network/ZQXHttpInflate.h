@@ -26,7 +26,8 @@ public:
     ZQXHttpInflate& operator=(const ZQXHttpInflate&) = delete;
 
     // Inflates, once: 0, -3 when it grows beyond max, -4 when the peers'
-    // budget has no room for it (ZQXPeerBudget), or -1 when the data is
+    // budget has no room for it (ZQXPeerBudget), -5 when the memory budget
+    // refuses its block (ZQXMemBudget), or -1 when the data is
     // broken, cut short or Stop came first.
     int Run();
     // Any thread: a Run under way ends soon with -1.

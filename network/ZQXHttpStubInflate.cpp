@@ -28,6 +28,7 @@ int ZQXGenHttpHubStub::FinishInflate() {
     std::shared_ptr<ZQXHttpInflate> job = std::move(lpInflate);
     if (job && job->Result() == -3) return FailOverBound("the inflated body passes its bound");
     if (job && job->Result() == -4) return FailOverPeersBound();
+    if (job && job->Result() == -5) return FailForMemory();
     if (!job || job->Result() != 0) return Fail("the gzip or deflate coding of the body is damaged");
     job->TakeOutput(iContent, iBodyHold);
     lpText = job->Text();

@@ -1,7 +1,9 @@
+#include "ZQXBufferBlock.h"
 #include "ZQXDebug.h"
 #include "ZQXGenHttpHub.h"
 #include "ZQXHttpInflate.h"
 #include "ZQXHttpText.h"
+#include "ZQXMemBudget.h"
 #include "ZQXTextKit.h"
 
 namespace {
@@ -157,10 +159,7 @@ int ZQXGenHttpHubStub::ParseResponseHead(const void* data, int n) {
     if (iNoBody) return Complete();
     // A body of known length (at most iMaxBody, or the head was refused)
     // comes into one block of that length; bytes beyond it are dropped.
-    if (iHasLength) {
-        if (RoomForBody(iContentLength) != 0) return -1;
-        iContent.Reserve(iContentLength);
-    }
+    if (iHasLength && RoomForBody(iContentLength) != 0) return -1;
     int rest = iRecvHead.iBufSize - headLength;
     if (rest > 0) return ParseResponseContent(iRecvHead.lpBuf + headLength, rest);
     return 0;
@@ -169,7 +168,10 @@ int ZQXGenHttpHubStub::ParseResponseHead(const void* data, int n) {
 int ZQXGenHttpHubStub::ParseResponseContent(const void* data, int n) {
     if (iChunked) {
         if (n <= 0) return Fail("the connection ended before the last chunk");
-        if (!iChunkHold.Set(int64_t(iChunkData.iBufSize) + n)) return FailOverPeersBound();
+        const int64_t need = int64_t(iChunkData.iBufSize) + n, doubled = 2 * int64_t(iChunkData.iBufMax);
+        if (!iChunkHold.Set(need)) return FailOverPeersBound();
+        if (need > iChunkData.iBufMax && !zqxGrowPeerBlock(iChunkData, int(need > doubled ? need : doubled)))
+            return FailForMemory();
         iChunkData.PackData(data, n);
         return ParseChunks();
     }
@@ -214,9 +216,20 @@ int ZQXGenHttpHubStub::ParseChunks() {
 int ZQXGenHttpHubStub::RoomForBody(int64_t more) {
     const int64_t need = iContent.iBufSize + more;
     if (need <= iContent.iBufMax) return 0;
-    // The block doubles as it grows (or takes a known length at once).
-    const int64_t grow = need - iContent.iBufMax > iContent.iBufMax ? need - iContent.iBufMax : iContent.iBufMax;
-    return iBodyHold.Set(iContent.iBufMax + grow) ? 0 : FailOverPeersBound();
+    // A known length comes into one block of that length; otherwise the
+    // block doubles as it grows, within the body's bound.
+    const int64_t doubled = 2 * int64_t(iContent.iBufMax);
+    int64_t target = iHasLength && iContentLength >= need ? iContentLength : need > doubled ? need : doubled;
+    if (target > iMaxBody) target = need > iMaxBody ? need : iMaxBody;
+    if (!iBodyHold.Set(target)) return FailOverPeersBound();
+    // Had here, not where the bytes are packed: a block a peer sizes is
+    // refused when memory is scarce, never the end of the process.
+    return zqxGrowPeerBlock(iContent, static_cast<int>(target)) ? 0 : FailForMemory();
+}
+
+int ZQXGenHttpHubStub::FailForMemory() {
+    return FailOverBound("the answer cannot be held for want of memory: it does not fit the memory limit",
+                         ZQXMemBudget::Limit(), "ScriptMemoryLimit");
 }
 
 int ZQXGenHttpHubStub::FailOverPeersBound() {

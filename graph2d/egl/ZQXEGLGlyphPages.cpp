@@ -1,7 +1,9 @@
 #include "ZQXEGLGlyphPages.h"
 
 #include "ZQXEGLTexture.h"
+#include "ZQXDebug.h"
 #include "ZQXGL.h"
+#include "ZQXMemBudget.h"
 
 ZQXEGLGlyphPages::~ZQXEGLGlyphPages() {
     for (const Page& page : iPages)
@@ -15,6 +17,21 @@ int ZQXEGLGlyphPages::SideShift(int side) {
 }
 
 int ZQXEGLGlyphPages::NewPage(int shift) {
+    // A page's texels, and the clear block they are first uploaded from,
+    // are admitted against the memory budget: the glyphs a page's texts
+    // ask for decide how many pages there are. A glyph refused a cell
+    // draws from its own texture.
+    const int64_t bytes = 2 * int64_t(kSide) * kSide;
+    if (!ZQXMemBudget::Fits(bytes)) {
+        ZQXMemBudget::Refuse(bytes);
+        if (!bRefusalLogged)
+            ZQX_DPF(ZQXMemBudget::kLogChannel,
+                    "A glyph page is not made for want of memory: it does not fit the memory limit of %lld MiB; "
+                    "glyphs are drawn one by one",
+                    static_cast<long long>(ZQXMemBudget::Limit() >> 20));
+        bRefusalLogged = true;
+        return 0;
+    }
     GLuint name = 0;
     ZQXGL::GenTextures(1, &name);
     if (name == 0) return 0;

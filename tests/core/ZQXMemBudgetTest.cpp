@@ -4,9 +4,13 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstring>
+#include <string>
 
+#include "ZQXArrays.h"
 #include "ZQXLogCapture.h"
 #include "ZQXMemBudget.h"
+#include "ZQXStream.h"
 
 namespace {
 
@@ -73,6 +77,92 @@ TEST(ZQXMemBudget, NewArrayAnswersNullInsteadOfThrowing) {
     EXPECT_EQ(0, some[15]); // value-initialised
     delete[] some;
     EXPECT_EQ(nullptr, ZQXMemBudget::NewArray<int>("bullets max_num", 0));
+}
+
+// The growers of blocks a page or a peer sizes refuse what does not fit the
+// limit instead of ending the process (ReallocOrDie's abort), keep what
+// they held, and count the refusal so that the page is stopped.
+struct Grower {
+    const char* name;
+    // Grows a holder of 16 bytes "held bytes" to size: true when it grew;
+    // the first 16 bytes afterwards are put in kept.
+    bool (*grow)(int64_t size, std::string& kept);
+};
+
+const char kHeld[] = "held bytes 0123";
+
+const Grower kGrowers[] = {
+    {"ReallocOrRefuse",
+     [](int64_t size, std::string& kept) {
+         void* block = ZQXMem::ReallocOrDie(nullptr, 16);
+         std::memcpy(block, kHeld, 16);
+         void* grown = ZQXMem::ReallocOrRefuse(block, size);
+         kept.assign(static_cast<char*>(grown ? grown : block), 16);
+         ZQXMem::Free(grown ? grown : block);
+         return grown != nullptr;
+     }},
+    {"GrowOrRefuse",
+     [](int64_t size, std::string& kept) {
+         void* block = ZQXMem::ReallocOrDie(nullptr, 16);
+         std::memcpy(block, kHeld, 16);
+         void* grown = ZQXMem::GrowOrRefuse(block, 16, size);
+         kept.assign(static_cast<char*>(grown ? grown : block), 16);
+         ZQXMem::Free(grown ? grown : block);
+         return grown != nullptr;
+     }},
+    {"TryRealloc",
+     [](int64_t size, std::string& kept) {
+         ZQXTArray<char> a;
+         for (int i = 0; i < 16; ++i)
+             a.AddItem(kHeld[i]);
+         const int max = a.iArrayMax;
+         a.iArrayMax = size > INT32_MAX ? INT32_MAX : int32_t(size);
+         const bool grew = a.TryRealloc(1);
+         if (!grew) a.iArrayMax = max;
+         kept.assign(a.Data(), 16);
+         return grew;
+     }},
+    {"TryReserve",
+     [](int64_t size, std::string& kept) {
+         ZQXDataBuf buf;
+         buf.PackData(kHeld, 16);
+         const bool grew = buf.TryReserve(size > INT32_MAX ? INT32_MAX : int(size));
+         kept.assign(reinterpret_cast<char*>(buf.lpBuf), 16);
+         return grew && buf.iBufMax >= size;
+     }},
+};
+
+TEST(ZQXMemBudget, PageSizedBlocksPastTheLimitAreRefusedAndWhatWasHeldIsKept) {
+    ScopedLimit limit(ZQXMemBudget::HeldBytes() + (int64_t(64) << 20));
+    for (const Grower& g : kGrowers) {
+        SCOPED_TRACE(g.name);
+        std::string kept;
+        const unsigned refusals = ZQXMemBudget::Refusals();
+        EXPECT_FALSE(g.grow(int64_t(1) << 30, kept)); // 1 GiB
+        EXPECT_EQ(std::string(kHeld, 16), kept);
+        EXPECT_EQ(refusals + 1, ZQXMemBudget::Refusals());
+        EXPECT_EQ(int64_t(1) << 30, ZQXMemBudget::LastRefusedHere());
+        EXPECT_TRUE(g.grow(int64_t(2) << 20, kept)); // 2 MiB: a large block, moved outside the allocator
+        EXPECT_EQ(std::string(kHeld, 16), kept);
+        EXPECT_TRUE(g.grow(4096, kept));
+        EXPECT_EQ(refusals + 1, ZQXMemBudget::Refusals());
+    }
+}
+
+// What the allocator itself cannot give is refused the same way.
+TEST(ZQXMemBudget, BlocksTheAllocatorCannotGiveAreRefused) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "AddressSanitizer's allocator ends the process on a request it cannot serve";
+#endif
+    ScopedLimit limit(INT64_MAX);
+    for (const Grower& g : {kGrowers[0], kGrowers[1]}) {
+        SCOPED_TRACE(g.name);
+        std::string kept;
+        const unsigned refusals = ZQXMemBudget::Refusals();
+        EXPECT_FALSE(g.grow(int64_t(1) << 60, kept));
+        EXPECT_EQ(std::string(kHeld, 16), kept);
+        EXPECT_EQ(refusals + 1, ZQXMemBudget::Refusals());
+    }
 }
 
 } // namespace

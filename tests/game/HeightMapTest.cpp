@@ -8,6 +8,7 @@
 #include "FixedOne.h"
 #include "HeightMapWriter.h"
 #include "ZQX3DQHeightMap.h"
+#include "ZQXMemBudget.h"
 #include "ZQXStream.h"
 
 namespace {
@@ -164,6 +165,26 @@ TEST(HeightMapTest, RefusesEveryFileWhileTheMapHasNoSize) {
     ZQXDataBuf some = Buf(HeightMapWriter(16).Bytes());
     EXPECT_EQ(-1, map.LoadFmData(some));
     EXPECT_EQ(nullptr, map.lpShades);
+}
+
+// The layers a page sizes are admitted against the memory budget: a map
+// they do not fit is left without data (every reader then answers as for
+// no map), never the end of the process.
+TEST(HeightMapTest, LayersTheMemoryBudgetRefusesLeaveTheMapWithoutData) {
+    ZQX3DQHeightMap map;
+    ASSERT_EQ(0, map.AllocData(16, 16));
+    const int64_t old = ZQXMemBudget::Limit();
+    ZQXMemBudget::SetLimit(ZQXMemBudget::HeldBytes() / 2); // past it
+    const int sized = map.AllocData(1024, 1024);
+    ZQXMemBudget::SetLimit(old);
+    EXPECT_EQ(ZQX3DQHeightMap::kNoMemory, sized);
+    EXPECT_EQ(nullptr, map.lpHeights);
+    EXPECT_EQ(nullptr, map.lpShades);
+    map.iCellSize = 1 << 16;
+    EXPECT_EQ(0, map.HeightAt(5 << 16, 5 << 16));
+    ZQXDataBuf some = Buf(HeightMapWriter(16).Bytes());
+    EXPECT_EQ(-1, map.LoadFmData(some));
+    EXPECT_EQ(0, map.AllocData(1024, 1024));
 }
 
 TEST(HeightMapTest, AMapWiderThanTallReadsItsWholeSquare) {

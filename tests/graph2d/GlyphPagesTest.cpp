@@ -9,6 +9,8 @@
 #include "GLSurface.h"
 #include "ZQXEGLGlyphPages.h"
 #include "ZQXFontiPhone.h"
+#include "ZQXLogCapture.h"
+#include "ZQXMemBudget.h"
 
 // Counts the draw calls of the whole program, passing each on to GL.
 static int gDrawArraysCalls = 0;
@@ -77,6 +79,28 @@ TEST_F(GlyphPages, SidesThatAreNoPowerOfTwoUpToAPageAreRefused) {
     ZQXEGLGlyphPages::Cell cell;
     EXPECT_FALSE(pages.Locate(-1, &cell));
     EXPECT_FALSE(pages.Locate(5 * ZQXEGLGlyphPages::kCellsPerPage, &cell));
+}
+
+// A new page is admitted against the memory budget: past the limit the
+// glyph gets no cell (it draws from its own texture), the refusal is
+// counted and logged once; cells of the pages made stay in use.
+TEST_F(GlyphPages, ANewPagePastTheMemoryLimitIsRefused) {
+    ZQXEGLGlyphPages pages;
+    const int slot = pages.Place(-1, texels.data(), 32);
+    const int64_t old = ZQXMemBudget::Limit();
+    ZQXMemBudget::SetLimit(ZQXMemBudget::HeldBytes() / 2); // past it
+    const unsigned refusals = ZQXMemBudget::Refusals();
+    LogCapture log;
+    EXPECT_EQ(-1, pages.Place(-1, texels.data(), 64));
+    EXPECT_EQ(-1, pages.Place(-1, texels.data(), 128));
+    const int second = pages.Place(-1, texels.data(), 32); // a free cell of a page made before
+    ZQXMemBudget::SetLimit(old);
+    EXPECT_EQ(1, pages.Pages());
+    EXPECT_EQ(Where(pages, second).iTexture, Where(pages, slot).iTexture);
+    EXPECT_EQ(refusals + 2, ZQXMemBudget::Refusals());
+    EXPECT_EQ(1u, log.Count("A glyph page is not made for want of memory")) << log.Joined();
+    EXPECT_NE(-1, pages.Place(-1, texels.data(), 64));
+    EXPECT_EQ(2, pages.Pages());
 }
 
 TEST_F(GlyphPages, ATextIsOneDrawCall) {

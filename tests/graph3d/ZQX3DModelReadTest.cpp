@@ -6,6 +6,7 @@
 #include "ZQX3DMesh.h"
 #include "ZQX3DMtl.h"
 #include "ZQX3DSkinNode.h"
+#include "ZQXMemBudget.h"
 #include "ZQXModelWriter.h"
 #include "ZQXStream.h"
 
@@ -276,6 +277,33 @@ TEST_F(ModelReadTest, ARejectedMeshRecordLeavesAnEmptyMeshAndTheReadingGoesOn) {
     EXPECT_EQ(11, last->iID);
     ASSERT_NE(nullptr, last->lpMesh);
     EXPECT_EQ(4, static_cast<ZQX3DMesh*>(last->lpMesh)->iVertexNum);
+}
+
+// A mesh whose blocks the memory budget refuses ends the reading as damage
+// does, with its own answer (the model is then not loaded "for want of
+// memory"); its arrays are never had. A file's 6 MB of vertices became
+// 24 MB of arrays whatever memory was left, and a failed allocation ended
+// the process.
+TEST_F(ModelReadTest, AMeshTheMemoryBudgetRefusesEndsTheReading) {
+    zqxmodel::Node root = Leaf(9);
+    root.children = {Leaf(10), Leaf(11)};
+    root.children[0].mesh = zqxmodel::Mesh{};
+    root.children[0].mesh->byteForm = true;
+    root.children[0].mesh->vertices.resize(2 << 20); // 6 MiB in the file, 24 MiB read
+    root.children[1].mesh = zqxmodel::Mesh::Quad(kOne);
+    const std::string bytes = zqxmodel::Write(root);
+    const int64_t old = ZQXMemBudget::Limit();
+    ZQXMemBudget::SetLimit(ZQXMemBudget::HeldBytes() / 2); // past it
+    const unsigned refusals = ZQXMemBudget::Refusals();
+    ZQX3DNode* n = Read(bytes);
+    ZQXMemBudget::SetLimit(old);
+    EXPECT_EQ(ZQX3DNode::kNoMemory, result);
+    EXPECT_EQ(0, left);
+    EXPECT_GT(ZQXMemBudget::Refusals(), refusals);
+    ASSERT_EQ(1, Children(n));
+    ASSERT_NE(nullptr, n->FirstChild()->lpMesh);
+    EXPECT_EQ(0, static_cast<ZQX3DMesh*>(n->FirstChild()->lpMesh)->iVertexNum);
+    EXPECT_EQ(0, static_cast<ZQX3DMesh*>(n->FirstChild()->lpMesh)->iVertices.Num());
 }
 
 TEST_F(ModelReadTest, NestingDeeperThanTheLimitEndsTheReading) {

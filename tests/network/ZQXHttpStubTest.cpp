@@ -1,10 +1,12 @@
 #include "HttpTestCodec.h"
 #include "ZQXDebug.h"
 #include "ZQXGenHttpHub.h"
+#include "ZQXMemBudget.h"
 #include "ZQXTestText.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -368,6 +370,47 @@ TEST(HttpStubAnswer, AKnownLengthIsReceivedIntoOneBlockOfThatLength) {
         EXPECT_EQ(state, c.state) << c.why;
         EXPECT_EQ(stub->iContent.iBufMax, c.announced) << c.why;
         EXPECT_EQ(Body(stub.p), sent.substr(0, c.body)) << c.why;
+    }
+}
+
+// An answer's block is admitted against the memory budget as it grows.
+// What the process holds counts blocks mapped but not yet written, which
+// the peers' budget (resident memory) does not see: a body that does not
+// fit fails "for want of memory", its block never had, the refusal counted.
+// Such a block was had whatever memory was left, and one that could not be
+// had ended the process.
+TEST(HttpStubAnswer, BodiesTheMemoryBudgetRefusesFailForWantOfMemory) {
+    const int64_t kMiB = 1 << 20;
+    struct Case {
+        const char* why;
+        std::string head;
+        int pieces; // of 1 MiB each, after the head
+    } cases[] = {
+        {"announced length", "HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(48 * kMiB) + "\r\n\r\n", 0},
+        {"running to the close", "HTTP/1.1 200 OK\r\n\r\n", 48},
+        {"one chunk", "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n3000000\r\n", 48},
+    };
+    const std::string piece(static_cast<size_t>(kMiB), 'm');
+    const int64_t old = ZQXMemBudget::Limit();
+    for (const Case& c : cases) {
+        ZQXMemBudget::SetLimit(ZQXMemBudget::HeldBytes() + 300 * kMiB);
+        void* unwritten = std::malloc(static_cast<size_t>(256 * kMiB)); // held from now on, not resident
+        ASSERT_NE(nullptr, unwritten);
+        const unsigned refusals = ZQXMemBudget::Refusals();
+        StubPtr stub = Built("http://h/");
+        stub->iMaxBody = int(64 * kMiB);
+        int state = Feed(stub.p, c.head);
+        for (int i = 0; i < c.pieces && state == kBody; ++i) {
+            stub->ParseResponseContent(piece.data(), int(piece.size()));
+            state = stub->GetState();
+        }
+        std::free(unwritten);
+        ZQXMemBudget::SetLimit(old);
+        EXPECT_EQ(kFailed, state) << c.why;
+        EXPECT_NE(std::string::npos, stub->BoundRefusal().find("for want of memory")) << c.why;
+        EXPECT_LT(stub->iContent.iBufMax, 48 * kMiB) << c.why;
+        EXPECT_LT(stub->iChunkData.iBufMax, 48 * kMiB) << c.why;
+        EXPECT_GT(ZQXMemBudget::Refusals(), refusals) << c.why;
     }
 }
 

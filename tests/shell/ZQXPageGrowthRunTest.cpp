@@ -9,6 +9,7 @@
 // runs the engine aborted), and were logged as damaged; the glyphs of HUD
 // text items were queued for drawing past it, frame after frame.
 #include <sys/stat.h>
+#include <zlib.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -29,6 +30,9 @@ namespace zqx_page_growth_run {
 // sanitizer's shadow memory and quarantine count as held too.
 const int kLimitMiB = SweepLimits::slow > 1 ? 1536 : 512;
 const int kSide = 8192; // a picture of 256 MiB decoded, 82 KB as a file
+// A model of one mesh of 20 Mi vertices: 60 MiB as a file (under the body
+// bound of 64 MiB), 240 MiB of vertices read, 60 KB sent gzipped.
+const int kModelVertices = 20 << 20;
 
 std::string Reply(const std::string& type, const std::string& body) {
     return "HTTP/1.1 200 OK\r\nContent-Type: " + type + "\r\nContent-Length: " + std::to_string(body.size()) +
@@ -41,6 +45,49 @@ std::string Reply(const std::string& type, const std::string& body) {
 // limit and the frame's second of grace (3 s) by itself.
 const int kFrames = 200, kEvery = 2;
 const long kStallMs = 6000;
+
+// The model file: one node of one mesh of n vertices in the byte form (3
+// bytes each in the file, 12 when read), nothing else.
+std::string ModelOf(int n) {
+    std::string b;
+    auto word = [&b](int32_t v) {
+        for (int k = 0; k < 4; ++k)
+            b += char((uint32_t(v) >> (8 * k)) & 0xFF);
+    };
+    word(3), word(1), word(1); // version, id, flags
+    for (int k = 0; k < 9; ++k) { // the axes, 32767 the unit
+        const int c = k % 4 == 0 ? 32767 : 0;
+        b += char(c & 0xFF), b += char(c >> 8);
+    }
+    for (int k = 0; k < 3; ++k) // position
+        word(0);
+    word(0), word(0), word(0), word(1); // no animation, LOD distance, no material, a mesh
+    word(0);                            // the byte form
+    for (int k = 0; k < 6; ++k)         // box
+        word(k < 3 ? 0 : 1 << 16);
+    word(n);
+    b.append(size_t(n) * 3, '\0');
+    for (int k = 0; k < 4; ++k) // no coordinates, normals, colours, faces
+        word(0);
+    for (int k = 0; k < 6; ++k) // extra vector and words
+        word(0);
+    word(0); // no children
+    return b;
+}
+
+std::string Gzipped(const std::string& plain) {
+    z_stream z{};
+    deflateInit2(&z, 9, Z_DEFLATED, 31, 9, Z_DEFAULT_STRATEGY);
+    std::string out(deflateBound(&z, plain.size()), '\0');
+    z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(plain.data()));
+    z.avail_in = uInt(plain.size());
+    z.next_out = reinterpret_cast<Bytef*>(&out[0]);
+    z.avail_out = uInt(out.size());
+    deflate(&z, Z_FINISH);
+    out.resize(z.total_out);
+    deflateEnd(&z);
+    return out;
+}
 
 long LongestGapMs(const std::string& folder, int& dumped) {
     std::vector<int64_t> times;
@@ -67,10 +114,13 @@ protected:
         sPicture = new TempDir;
         ASSERT_EQ(0, PlatformImageWriter::WritePng(*sPicture / "big.png", kSide, kSide, pixels, &error))
             << error;
+        sModel = new std::string(Gzipped(ModelOf(kModelVertices)));
     }
     static void TearDownTestSuite() {
         delete sPicture;
         sPicture = nullptr;
+        delete sModel;
+        sModel = nullptr;
     }
     void SetUp() override {
         png = TempDir::Read(*sPicture / "big.png");
@@ -82,6 +132,11 @@ protected:
                 return ScriptedServer::Script{ScriptedServer::Send(Reply("text/html", page))};
             if (path.rfind("/big.png", 0) == 0)
                 return ScriptedServer::Script{ScriptedServer::Send(Reply("image/png", png))};
+            if (path.rfind("/model.j3d", 0) == 0)
+                return ScriptedServer::Script{ScriptedServer::Send(
+                    "HTTP/1.1 200 OK\r\nContent-Type: application/j3d\r\nContent-Encoding: gzip\r\n"
+                    "Content-Length: " +
+                    std::to_string(sModel->size()) + "\r\nConnection: close\r\n\r\n" + *sModel)};
             return ScriptedServer::Script{ScriptedServer::Send(
                 "HTTP/1.1 404 Not Found\r\nContent-Length: 0\r\nConnection: close\r\n\r\n")};
         });
@@ -126,6 +181,7 @@ protected:
     }
 
     static TempDir* sPicture;
+    static std::string* sModel;
     TempDir dir;
     ScriptedServer site;
     std::mutex lock;
@@ -133,6 +189,7 @@ protected:
 };
 
 TempDir* PageGrowthRun::sPicture = nullptr;
+std::string* PageGrowthRun::sModel = nullptr;
 
 // 48 divisions naming an 8192 x 8192 picture each, from one line of the
 // page: those that do not fit are not loaded "for want of memory" (one line
@@ -155,6 +212,29 @@ TEST_F(PageGrowthRun, PicturesAreRefusedForWantOfMemory) {
     // The page's script is stopped, its handler not called again.
     EXPECT_GE(Occurrences(r.err, "Error: out of memory: "), 1u) << r.err.substr(0, 4000);
     EXPECT_EQ(1u, Occurrences(r.err, "page.html line 3) was stopped")) << r.err.substr(0, 4000);
+}
+
+// Eight nodes naming a model of 240 MiB of vertices (60 KB as sent): those
+// that do not fit are not loaded "for want of memory" (one line each), and
+// the page is stopped as a script past the limit is. Every model was read
+// whole, 1.9 GB against the limit.
+TEST_F(PageGrowthRun, ModelsAreRefusedForWantOfMemory) {
+    const int limitMiB = kLimitMiB;
+    Result r = Run(limitMiB, "{ body: { w: '100%', h: '100%', items: [] } }",
+                   "var l = createItemByType('3dlayer'); UIBody.appendChild(l); l.setW(320); l.setH(480);\n"
+                   "for (var i = 0; i < 8; ++i) l.addNode(ZQX3DNode.create('" +
+                       site.URL("/model.j3d") +
+                       "?' + i));\n"
+                       "setInterval(100, function () { DBOut('the page runs on'); });\n");
+    ExpectHeld(r, limitMiB);
+    // Under a sanitizer's larger limit some are read whole, and the next may
+    // be refused at its file's scratch block instead.
+    const auto refused = LogLinesWith(r.err, "is not loaded for want of memory: a block of ");
+    EXPECT_GE(refused.size(), SweepLimits::slow > 1 ? 1u : 4u) << r.err.substr(0, 4000);
+    EXPECT_LE(refused.size(), 8u);
+    EXPECT_EQ(std::string::npos, r.err.find("cannot be read")) << r.err.substr(0, 4000);
+    EXPECT_GE(Occurrences(r.err, "Error: out of memory: "), 1u) << r.err.substr(0, 4000);
+    EXPECT_EQ(1u, Occurrences(r.err, "page.html line 5) was stopped")) << r.err.substr(0, 4000);
 }
 
 // Each kind a page makes in quantity, made by its shared maker in an endless

@@ -5,6 +5,8 @@
 #include "ScriptCase.h"
 #include "ZQX3DMatrix.h"
 #include "ZQX3DNode.h"
+#include "ZQXLogCapture.h"
+#include "ZQXMemBudget.h"
 
 namespace node3_djs_test {
 
@@ -211,6 +213,21 @@ TEST_F(Node3DJS, MeshObjectOutlivesItsMesh) {
     nodes[0]->Release();
     nodes[0] = nullptr;
     EXPECT_EQ(h.Eval("[freed, me.getVertexNum(), me.setVertex(0, [1, 1, 1])]"), "[undefined, undefined, undefined]");
+}
+
+// A script mesh's arrays are admitted against the memory budget: one that
+// does not fit answers -1 with one refusal line, the mesh left empty; the
+// allocation was made whatever memory was left.
+TEST_F(Node3DJS, MeshCountsPastTheMemoryLimitAreRefused) {
+    h.Eval("var big = n.getMesh(1); big.setVertexNum(3);");
+    const int64_t old = ZQXMemBudget::Limit();
+    ZQXMemBudget::SetLimit(ZQXMemBudget::HeldBytes() / 2); // past it
+    LogCapture log;
+    const std::string set = h.Eval("[big.setVertexNum(1 << 20), big.getVertexNum(), big.setFaceNum(1 << 20)]");
+    ZQXMemBudget::SetLimit(old);
+    EXPECT_EQ("[-1, 0, -1]", set);
+    EXPECT_EQ(1u, log.Count("ZQX3DMesh: 1048576 records do not fit the memory limit of")) << log.Joined();
+    EXPECT_EQ("[0, 3]", h.Eval("[big.setVertexNum(3), big.getVertexNum()]"));
 }
 
 } // namespace node3_djs_test
