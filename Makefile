@@ -7,6 +7,11 @@ BUILD_BENCH?= build-bench
 BUILD_FUZZ ?= build-fuzz
 BUILD_FILES?= build-nounity
 JOBS       ?= $(shell nproc)
+# Tests at once: twice the build's jobs. Much of a suite's time is runs of
+# the real zqx waiting on their pages' timers, servers and windows, so a
+# core holds two; the runs that hold the most memory take a slot each of
+# the tree's memory resource (tests/CMakeLists.txt), as many as it holds.
+TEST_JOBS  ?= $(shell expr 2 \* $(JOBS))
 # TESTS=regex runs only the matching test programs, e.g. make test-asan TESTS='UIPage|ZML'.
 TESTS      ?=
 # Repetitions of each bench; the ratio table uses their medians. Every bench
@@ -35,7 +40,7 @@ tools: configure
 	cmake --build $(BUILD) -j $(JOBS) --target zqx zqx-js zqx-fetch zqx-load zqx-scene zqx-model zqx-heightmap
 
 test: build
-	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS) $(if $(TESTS),-R '$(TESTS)')
+	ctest --test-dir $(BUILD) --output-on-failure -j $(TEST_JOBS) --resource-spec-file $(abspath $(BUILD))/tests/test-resources.json $(if $(TESTS),-R '$(TESTS)')
 
 # Same tests under AddressSanitizer and UndefinedBehaviorSanitizer; any
 # report fails the run. intercept_tls_get_addr=0: with it the leak checker
@@ -47,7 +52,7 @@ test-asan: deps
 	ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:detect_stack_use_after_return=1:intercept_tls_get_addr=0 \
 	UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
 	LSAN_OPTIONS=suppressions=$(CURDIR)/scripts/lsan.supp \
-	ctest --test-dir $(BUILD_ASAN) --output-on-failure -j $(JOBS) $(if $(TESTS),-R '$(TESTS)')
+	ctest --test-dir $(BUILD_ASAN) --output-on-failure -j $(TEST_JOBS) --resource-spec-file $(abspath $(BUILD_ASAN))/tests/test-resources.json $(if $(TESTS),-R '$(TESTS)')
 
 # The libraries' files changed since BASE (default main; BASE=all: every
 # file), compiled one by one with the unity build off: a file that needs a

@@ -182,7 +182,7 @@ endfunction()
 # side, so no single program holds the last core at the end of a run; they
 # also start first (COST) on a fresh build that has no timings yet.
 set(ZQX_TEST_SHARDS
-  ZQXWindowedRunTest=4 ZQXRunTest=4 AIUnitScriptTest=2 ZQXGuideTest=2 ZQXSocialDialogRunTest=2
+  ZQXWindowedRunTest=4 ZQXWindowedPlayTest=2 ZQXRunTest=4 AIUnitScriptTest=2 ZQXGuideTest=2 ZQXSocialDialogRunTest=2
   ZQXAdRunTest=2 ZQXJSWidgetTest=2 UserUnitScriptTest=2 ZQXSampleGameRunTest=2 BindingRulesTest=4)
 # A program counts as skipped only when the windowed tier had no X server
 # (every case of it skips); other skipped cases never hide a failing one.

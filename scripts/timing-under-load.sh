@@ -7,13 +7,15 @@
 #   scripts/timing-under-load.sh [TREE...]          (default: build build-asan)
 #
 # Settings (environment): ROUNDS (10), CORES (the two cores, "0,1"), JOBS
-# (tests at once, 2), TIMED (a ctest regex of the tests; default below).
+# (tests at once, 4: as many as `make test` runs on two cores, the
+# memory-heavy ones limited by the tree's memory slots), TIMED (a ctest
+# regex of the tests; default below).
 # Each tree's ctest log goes to TREE/timing-under-load.log.
 set -eu
 cd "$(dirname "$0")/.."
 rounds=${ROUNDS:-10}
 cores=${CORES:-0,1}
-jobs=${JOBS:-2}
+jobs=${JOBS:-4}
 # The programs whose tests time the engine (frame costs, stops, hangs),
 # wait on servers or on the wall clock (signals, trickles, silences), or
 # drive a window through Xvfb.
@@ -40,6 +42,7 @@ for tree in "$@"; do
         UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
         LSAN_OPTIONS=suppressions=$(pwd)/scripts/lsan.supp \
         taskset -c "$cores" ctest --test-dir "$tree" -R "$timed" -j "$jobs" --output-on-failure \
+            --resource-spec-file "$(cd "$tree" && pwd)/tests/test-resources.json" \
             --repeat until-fail:"$rounds" > "$tree/timing-under-load.log" 2>&1; then
         echo "timing-under-load: $tree passed ($(( $(date +%s) - start )) s)"
     else

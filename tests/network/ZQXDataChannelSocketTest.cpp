@@ -350,8 +350,12 @@ TEST_F(DataChannelSocket, APeerFloodingEitherWayIsDisconnectedAtTheQueueBound) {
                 EXPECT_LE(p->iSendQueued.load(), ZQXDATACHANNEL_MAX_QUEUED);
             }
         } else {
-            // No frame runs: the queue fills until the peer is dropped.
-            for (int waited = 0; waited < 10000 && p->iState.load() != ZQXDataChanneliPhone::STATE_FAILED; ++waited)
+            // No frame runs: the queue fills until the peer is dropped. Under
+            // the sanitizer on two loaded cores filling it took over 10 s, so
+            // the wait only catches a drop that never comes.
+            const auto until = std::chrono::steady_clock::now() + std::chrono::minutes(2);
+            while (std::chrono::steady_clock::now() < until &&
+                   p->iState.load() != ZQXDataChanneliPhone::STATE_FAILED)
                 std::this_thread::sleep_for(std::chrono::milliseconds(1));
             EXPECT_LE(p->iRecvQueued.load(), ZQXDATACHANNEL_MAX_QUEUED);
         }

@@ -548,10 +548,12 @@ TEST_P(LongRemoteCallReplies, RunWithoutStallingTheFrameLoop) {
         c.bytes == 0
             ? "DBOut('records ' + d.length + ' last ' + d[d.length - 1].name + ' ' + (typeof s0));"
             : "DBOut('reply ' + JSON.stringify(d) + ' ' + (typeof s0));";
+    // The run ends with the reply; the timer only ends one that never
+    // comes (under the sanitizer on loaded cores a reply took 8 s to come).
     Result r = Run(Page(setUp + "dwr.engine.executeCall('', 'G', 'a', {callback: function (d) {\n" + callback +
-                            " },\n"
-                            "  exceptionHandler: function (t, d) { DBOut('dwr exception ' + t + ' ' + d); }});\n",
-                        8000));
+                            " exitApp(); },\n"
+                            "  exceptionHandler: function (t, d) { DBOut('dwr exception ' + t + ' ' + d); exitApp(); }});\n",
+                        20000));
     ExpectLivedWithinBounds(r, 2 * kScriptMemoryMiB);
     // The whole reply ran, in its own scope.
     const std::string expect =

@@ -11,8 +11,8 @@
 //
 // A stop ends the script run that made the call, so each timer runs calls
 // until one is stopped and the next timer goes on from the call after it;
-// the run's time limit is short (20 ms of CPU, eight times that under the
-// sanitizer) so the sweep's some 1,700 stops add up to a minute or a few,
+// the run's time limit is short (20 ms of CPU, twice that under the
+// sanitizer) so the sweep's some 1,700 stops add up to a minute or two,
 // not the default 10 s each.
 #include "ShellFakes.h"
 #include "SweepLimits.h"
@@ -21,7 +21,10 @@
 namespace {
 
 // The sweep run's script time limit, in milliseconds of the engine's CPU.
-constexpr int kTimeLimitMs = 20 * SweepLimits::slow;
+// Each stop costs the limit, so it is the sweep's time. The sanitizer's is
+// twice the normal one, not eight times: its makes and scans fit in 20 ms
+// too (none was stopped at that limit), and at 160 ms the sweep took 400 s.
+constexpr int kTimeLimitMs = SweepLimits::slow > 1 ? 40 : 20;
 
 const char* const kUnendingSweepPage =
     // Calls that end the run or leave the page.
