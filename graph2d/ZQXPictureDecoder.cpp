@@ -1,0 +1,99 @@
+#include "ZQXPictureDecoder.h"
+
+#include <chrono>
+
+#include "ZQXStream.h"
+
+ZQXPictureJob::ZQXPictureJob(ZQXImage* image, ZQXStream* file, ZQXImage::PIXELFORMAT fmt)
+    : lpImage(image), iFormat(fmt) {
+    if (!file) return;
+    file->Seek(0, 2);
+    const int size = file->Tell();
+    file->Seek(0, 0);
+    // No picture within the image limits comes near this size: the decoder
+    // refuses it from the header of what is kept.
+    const int kept = size > 2 * ZQXImage::kMaxImageBytes ? 64 : size;
+    if (kept <= 0) return;
+    iBytes.resize(size_t(kept));
+    const int got = file->Read(iBytes.data(), 1, kept);
+    iBytes.resize(size_t(got > 0 ? got : 0));
+    file->Seek(0, 0);
+}
+
+ZQXPictureJob::~ZQXPictureJob() {
+    // Never uploaded when not taken: no GL is touched, whichever thread
+    // lets go last.
+    if (lpImage) lpImage->Release();
+}
+
+ZQXImage* ZQXPictureJob::TakeImage() {
+    ZQXImage* image = lpImage;
+    lpImage = nullptr;
+    bTaken.store(true, std::memory_order_release);
+    return image;
+}
+
+void ZQXPictureJob::Run() {
+    if (!bCancelled.load(std::memory_order_relaxed) && lpImage)
+        iResult = lpImage->DecodeBytes(iBytes.data(), iBytes.size(), iFormat, &iWhy);
+    std::vector<unsigned char>().swap(iBytes);
+    bDone.store(true, std::memory_order_release);
+}
+
+ZQXPictureDecoder* ZQXPictureDecoder::Static() {
+    // Never destroyed: the worker may still be decoding at exit.
+    static ZQXPictureDecoder* decoder = new ZQXPictureDecoder();
+    return decoder;
+}
+
+void ZQXPictureDecoder::Add(const std::shared_ptr<ZQXPictureJob>& job) {
+    std::lock_guard<std::mutex> hold(iLock);
+    iQueue.push_back(job);
+    if (!bStarted) {
+        bStarted = true;
+        std::thread(&ZQXPictureDecoder::Work, this).detach();
+    }
+    iWake.notify_one();
+}
+
+size_t ZQXPictureDecoder::Queued() {
+    std::lock_guard<std::mutex> hold(iLock);
+    return iQueue.size();
+}
+
+bool ZQXPictureDecoder::TooManyReady() {
+    size_t kept = 0;
+    for (const std::weak_ptr<ZQXPictureJob>& ready : iReady) {
+        std::shared_ptr<ZQXPictureJob> job = ready.lock();
+        if (job && !job->bTaken.load(std::memory_order_acquire)) iReady[kept++] = ready;
+    }
+    iReady.resize(kept);
+    return kept >= size_t(kMaxReady);
+}
+
+void ZQXPictureDecoder::Work() {
+    std::unique_lock<std::mutex> hold(iLock);
+    for (;;) {
+        // The engine thread takes the images without a word: a short wait
+        // looks again.
+        if (iQueue.empty()) {
+            iWake.wait(hold);
+            continue;
+        }
+        if (TooManyReady()) {
+            iWake.wait_for(hold, std::chrono::milliseconds(10));
+            continue;
+        }
+        std::shared_ptr<ZQXPictureJob> job = std::move(iQueue.front());
+        iQueue.pop_front();
+        const bool wanted = !job->bCancelled.load(std::memory_order_relaxed);
+        hold.unlock();
+        job->Run();
+        hold.lock();
+        if (wanted) iReady.push_back(job);
+        // A job its holder dropped meanwhile ends here, its image unuploaded.
+        hold.unlock();
+        job.reset();
+        hold.lock();
+    }
+}
