@@ -56,9 +56,10 @@ void ZQXPictureDecoder::Add(const std::shared_ptr<ZQXPictureJob>& job) {
     iWake.notify_one();
 }
 
-size_t ZQXPictureDecoder::Queued() {
-    std::lock_guard<std::mutex> hold(iLock);
-    return iQueue.size();
+bool ZQXPictureDecoder::WaitIdle(int timeoutMs) {
+    std::unique_lock<std::mutex> hold(iLock);
+    return iIdle.wait_for(hold, std::chrono::milliseconds(timeoutMs),
+                          [this] { return iQueue.empty() && !bDecoding; });
 }
 
 bool ZQXPictureDecoder::TooManyReady() {
@@ -87,6 +88,7 @@ void ZQXPictureDecoder::Work() {
         std::shared_ptr<ZQXPictureJob> job = std::move(iQueue.front());
         iQueue.pop_front();
         const bool wanted = !job->bCancelled.load(std::memory_order_relaxed);
+        bDecoding = true;
         hold.unlock();
         job->Run();
         hold.lock();
@@ -95,5 +97,7 @@ void ZQXPictureDecoder::Work() {
         hold.unlock();
         job.reset();
         hold.lock();
+        bDecoding = false;
+        if (iQueue.empty()) iIdle.notify_all();
     }
 }

@@ -74,8 +74,9 @@ public:
 
     // Queues job for the worker.
     void Add(const std::shared_ptr<ZQXPictureJob>& job);
-    // Jobs queued and not yet begun (for tests).
-    size_t Queued();
+    // Waits up to timeoutMs until no job is queued or being decoded; true
+    // when none is. For tests that step frames faster than a decoding.
+    bool WaitIdle(int timeoutMs);
 
 private:
     ZQXPictureDecoder() = default;
@@ -86,6 +87,8 @@ private:
 
     std::mutex iLock;
     std::condition_variable iWake;
+    std::condition_variable iIdle;
+    bool bDecoding = false;
     std::deque<std::shared_ptr<ZQXPictureJob>> iQueue;
     std::vector<std::weak_ptr<ZQXPictureJob>> iReady;
     bool bStarted = false;
