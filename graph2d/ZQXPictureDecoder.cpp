@@ -10,12 +10,14 @@ ZQXPictureJob::ZQXPictureJob(ZQXImage* image, ZQXStream* file, ZQXImage::PIXELFO
     file->Seek(0, 2);
     const int size = file->Tell();
     file->Seek(0, 0);
-    // No picture within the image limits comes near this size: the decoder
-    // refuses it from the header of what is kept.
-    const int kept = size > 2 * ZQXImage::kMaxImageBytes ? 64 : size;
-    if (kept <= 0) return;
-    iBytes.resize(size_t(kept));
-    const int got = file->Read(iBytes.data(), 1, kept);
+    // No picture within the image limits comes near this size.
+    if (size > 2 * ZQXImage::kMaxImageBytes) {
+        iWhy.fileTooLarge = true;
+        return;
+    }
+    if (size <= 0) return;
+    iBytes.resize(size_t(size));
+    const int got = file->Read(iBytes.data(), 1, size);
     iBytes.resize(size_t(got > 0 ? got : 0));
     file->Seek(0, 0);
 }
@@ -34,7 +36,7 @@ ZQXImage* ZQXPictureJob::TakeImage() {
 }
 
 void ZQXPictureJob::Run() {
-    if (!bCancelled.load(std::memory_order_relaxed) && lpImage)
+    if (!bCancelled.load(std::memory_order_relaxed) && lpImage && !iWhy.fileTooLarge)
         iResult = lpImage->DecodeBytes(iBytes.data(), iBytes.size(), iFormat, &iWhy);
     std::vector<unsigned char>().swap(iBytes);
     bDone.store(true, std::memory_order_release);

@@ -13,6 +13,7 @@ struct ZQXImageDecoding {
     PlatformImageDecoder::Failure why = PlatformImageDecoder::Failure::kNone;
     int refusedWidth = 0;
     int refusedHeight = 0;
+    bool fileTooLarge = false; // the file was past any picture's size: not read
 };
 
 // A picture: size, pixel format and flag word, with virtual access to its

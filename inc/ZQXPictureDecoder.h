@@ -19,8 +19,8 @@ class ZQXStream;
 class ZQXPictureJob {
 public:
     // Takes over image (one reference); the file is read whole from its
-    // start. An unreadable file, or one past the image limits, decodes as
-    // "not a picture" / "too large" would: the image stays empty.
+    // start, here on the engine thread. A file past any picture's size is
+    // not read (iWhy.fileTooLarge) and the image stays empty.
     ZQXPictureJob(ZQXImage* image, ZQXStream* file, ZQXImage::PIXELFORMAT fmt);
     ~ZQXPictureJob();
     ZQXPictureJob(const ZQXPictureJob&) = delete;

@@ -41,6 +41,7 @@ static_assert(ZQXImage::kMaxImageSide == 16384 && ZQXImage::kMaxImageBytes == in
               "the refusal below names the image limits");
 
 const char kNoMemory[] = "for want of memory";
+const char kFileTooLarge[] = "its file is past the image size limit";
 
 namespace {
 
@@ -79,7 +80,7 @@ const char* Refusal(ZQXStream* data, int* width, int* height) {
     const int size = data->Tell();
     data->Seek(0, 0);
     // The decoder met the same bound before it gave up.
-    if (size > 2 * ZQXImage::kMaxImageBytes) return "its file is past the image size limit";
+    if (size > 2 * ZQXImage::kMaxImageBytes) return kFileTooLarge;
     std::vector<unsigned char> bytes(size_t(size > 0 ? size : 0));
     const int got = size > 0 ? data->Read(bytes.data(), 1, size) : 0;
     data->Seek(0, 0);
@@ -103,7 +104,7 @@ void LogRefusal(const char* what, const ZQXString& name, ZQXStream* data) {
 }
 
 void LogRefusal(const char* what, const ZQXString& name, const ZQXImageDecoding& why) {
-    LogReason(what, name, Reason(why.why), why.refusedWidth, why.refusedHeight);
+    LogReason(what, name, why.fileTooLarge ? kFileTooLarge : Reason(why.why), why.refusedWidth, why.refusedHeight);
 }
 
 const char* Name(Kind kind) {
