@@ -31,7 +31,6 @@ ZQXPictureJob::~ZQXPictureJob() {
 ZQXImage* ZQXPictureJob::TakeImage() {
     ZQXImage* image = lpImage;
     lpImage = nullptr;
-    bTaken.store(true, std::memory_order_release);
     return image;
 }
 
@@ -60,16 +59,18 @@ void ZQXPictureDecoder::Add(const std::shared_ptr<ZQXPictureJob>& job) {
 
 bool ZQXPictureDecoder::WaitIdle(int timeoutMs) {
     std::unique_lock<std::mutex> hold(iLock);
-    return iIdle.wait_for(hold, std::chrono::milliseconds(timeoutMs),
-                          [this] { return iQueue.empty() && !bDecoding; });
+    iWake.notify_one(); // a worker held back looks again now
+    return iIdle.wait_for(hold, std::chrono::milliseconds(timeoutMs), [this] { return Settled(); });
+}
+
+bool ZQXPictureDecoder::Settled() {
+    return !bDecoding && (iQueue.empty() || TooManyReady());
 }
 
 bool ZQXPictureDecoder::TooManyReady() {
     size_t kept = 0;
-    for (const std::weak_ptr<ZQXPictureJob>& ready : iReady) {
-        std::shared_ptr<ZQXPictureJob> job = ready.lock();
-        if (job && !job->bTaken.load(std::memory_order_acquire)) iReady[kept++] = ready;
-    }
+    for (const std::weak_ptr<ZQXPictureJob>& ready : iReady)
+        if (!ready.expired()) iReady[kept++] = ready;
     iReady.resize(kept);
     return kept >= size_t(kMaxReady);
 }
@@ -77,14 +78,14 @@ bool ZQXPictureDecoder::TooManyReady() {
 void ZQXPictureDecoder::Work() {
     std::unique_lock<std::mutex> hold(iLock);
     for (;;) {
-        // The engine thread takes the images without a word: a short wait
-        // looks again.
-        if (iQueue.empty()) {
-            iWake.wait(hold);
-            continue;
-        }
-        if (TooManyReady()) {
-            iWake.wait_for(hold, std::chrono::milliseconds(10));
+        if (iQueue.empty() || TooManyReady()) {
+            iIdle.notify_all();
+            // The engine thread lets go of uploaded jobs without a word: a
+            // worker held back looks again after a short wait.
+            if (iQueue.empty())
+                iWake.wait(hold);
+            else
+                iWake.wait_for(hold, std::chrono::milliseconds(10));
             continue;
         }
         std::shared_ptr<ZQXPictureJob> job = std::move(iQueue.front());
@@ -100,6 +101,5 @@ void ZQXPictureDecoder::Work() {
         job.reset();
         hold.lock();
         bDecoding = false;
-        if (iQueue.empty()) iIdle.notify_all();
     }
 }

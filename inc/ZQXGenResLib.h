@@ -43,6 +43,7 @@ public:
     // uploaded whole, and the picture once taken from it.
     std::shared_ptr<ZQXPictureJob> lpDecode;
     ZQXImage* lpUploading = nullptr; // one reference
+    int32_t iDecodeFrame = 0;        // the library frame it was handed over in
 
     explicit ZQXGenResStub(ZQXGenResLib* lib) : lpResLib(lib) {}
     ZQXGenResStub(const ZQXGenResStub&) = delete;

@@ -33,7 +33,8 @@ public:
     // begun is skipped.
     void Cancel() { bCancelled.store(true, std::memory_order_relaxed); }
     // Engine thread, once Done: the image (one reference, the caller's),
-    // null when taken already.
+    // null when taken already. The holder keeps the job until the picture
+    // is uploaded: until then it counts against the worker's lead.
     ZQXImage* TakeImage();
 
     // Once Done: 0 when decoded, else -1 with why.
@@ -49,7 +50,6 @@ private:
     ZQXImage::PIXELFORMAT iFormat;
     std::atomic<bool> bDone{false};
     std::atomic<bool> bCancelled{false};
-    std::atomic<bool> bTaken{false};
 };
 
 // The worker that decodes the pictures pages name, one at a time in the
@@ -58,9 +58,9 @@ private:
 // pictures makes thousands of jobs, never threads; and one decoding at a
 // time keeps the memory admission (ZQXImage::AdmitPixels, asked on the
 // worker) true, as no other decoding's pixels are being allocated beside
-// it. The worker runs at most kMaxReady jobs ahead of the engine thread's
-// taking their images, so decoded pixels waiting for their upload stay
-// bounded too.
+// it. The worker runs at most kMaxReady pictures ahead of their uploads
+// (a job counts until its holder lets go of it, once uploaded or dropped),
+// so decoded pixels waiting for the engine thread stay bounded too.
 class ZQXPictureDecoder {
 public:
     static constexpr int kMaxReady = 2;
@@ -74,16 +74,19 @@ public:
 
     // Queues job for the worker.
     void Add(const std::shared_ptr<ZQXPictureJob>& job);
-    // Waits up to timeoutMs until no job is queued or being decoded; true
-    // when none is. For tests that step frames faster than a decoding.
+    // Waits up to timeoutMs until the worker is settled: decoding nothing,
+    // and with nothing queued or held back by kMaxReady pictures not yet
+    // uploaded; true when it is. For runs that want the same frames every
+    // time (a stepped clock, tests) whatever the worker's pace.
     bool WaitIdle(int timeoutMs);
 
 private:
     ZQXPictureDecoder() = default;
     void Work();
-    // Whether kMaxReady done jobs still hold their images; drops the others
-    // from the list. Caller holds iLock.
+    // Whether kMaxReady decoded jobs are still held (their pictures not yet
+    // uploaded whole); drops the others from the list. Caller holds iLock.
     bool TooManyReady();
+    bool Settled(); // caller holds iLock
 
     std::mutex iLock;
     std::condition_variable iWake;

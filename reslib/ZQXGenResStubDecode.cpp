@@ -31,13 +31,18 @@ ZQXDataBuf* ZQXGenResStub::ReadAll(ZQXStream* data) {
 
 void ZQXGenResStub::StartDecode(ZQXStream* data, ZQXImage* image, unsigned long pixelFormat) {
     StopDecode();
+    // Only a library steps its stubs' pictures: one let go has none.
+    if (!lpResLib) {
+        if (image) image->Release();
+        iState = STATE_CANCELLED;
+        return;
+    }
     lpDecode = std::make_shared<ZQXPictureJob>(image, data, ZQXImage::PIXELFORMAT(pixelFormat));
     ZQXPictureDecoder::Static()->Add(lpDecode);
     iState = STATE_LOADING;
-    if (lpResLib) {
-        lpResLib->iLoadingList.Add(this);
-        lpResLib->iDecoding.push_back(zqxProtect(this));
-    }
+    iDecodeFrame = lpResLib->iFrameCount;
+    lpResLib->iLoadingList.Add(this);
+    lpResLib->iDecoding.push_back(zqxProtect(this));
 }
 
 void ZQXGenResStub::StopDecode() {
@@ -52,7 +57,10 @@ void ZQXGenResStub::StopDecode() {
 int ZQXGenResStub::StepDecode(int64_t* budget) {
     if (!lpDecode) return 1;
     if (!lpUploading) {
-        if (!lpDecode->Done()) return 0;
+        // Never in the frame it was handed over: however fast the worker,
+        // a picture comes a frame after its file at the soonest, the same
+        // frame on every run of a stepped clock.
+        if (!lpResLib || lpResLib->iFrameCount == iDecodeFrame || !lpDecode->Done()) return 0;
         lpUploading = lpDecode->TakeImage();
     }
     if (lpUploading && !lpUploading->UploadWithin(budget)) return 0;

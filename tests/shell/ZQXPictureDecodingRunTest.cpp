@@ -68,7 +68,7 @@ protected:
 
     // A run of the page whose body holds kPictures divisions of 64 x 64,
     // each naming the large picture; its last frame is dumped.
-    Result Run(const std::string& script, int frames) {
+    Result Run(const std::string& script, int frames, bool realtime = false) {
         WriteFixtureBundle(dir, "7", true, "ScriptMemoryLimit=\"" + std::to_string(kLimitMiB) + "\"");
         std::string items;
         for (int i = 0; i < kPictures; ++i)
@@ -79,11 +79,12 @@ protected:
             page = "<html>\n<script>\n" + script + "</script>\n<body>{ body: { w: '100%', h: '100%', items: [" +
                    items + "] } }</body>\n</html>\n";
         }
-        return RunZqx(dir,
-                      {"--headless", "--frame-cost", "--bundle", dir / "bundle", "--home", dir / "home", "--audio",
-                       "none", "--frames", std::to_string(frames), "--dump-frames", dir / "frames", "--every",
-                       std::to_string(frames), "--entry", site.URL("/page.html")},
-                      nullptr, 180000 * SweepLimits::slow);
+        std::vector<std::string> args = {"--headless", "--frame-cost", "--bundle", dir / "bundle", "--home",
+                                         dir / "home", "--audio", "none", "--frames", std::to_string(frames),
+                                         "--dump-frames", dir / "frames", "--every", std::to_string(frames),
+                                         "--entry", site.URL("/page.html")};
+        if (realtime) args.push_back("--realtime");
+        return RunZqx(dir, args, nullptr, 180000 * SweepLimits::slow);
     }
 
     static TempDir* sPicture;
@@ -106,13 +107,18 @@ int RedPixels(const Picture& frame) {
     return red;
 }
 
-TEST_F(PictureDecodingRun, LargePicturesShowWhileFramesKeepTheirGoal) {
+// On the wall clock (--realtime) frames come while the worker decodes, and
+// the pictures show once it is done; on the stepped clock each frame waits
+// for the worker outside its CPU time, so every run shows the same frames.
+class PicturesWhileFrames : public PictureDecodingRun, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(PicturesWhileFrames, LargePicturesShowWhileFramesKeepTheirGoal) {
     // 15 s of frames (more under the sanitizer): the decodings take a few
     // seconds of the worker's.
     const int frames = 900 * SweepLimits::slow;
     Result r = Run("var ticks = 0;\n"
                    "setInterval(1000, function () { ++ticks; DBOut('tick ' + ticks); });\n",
-                   frames);
+                   frames, GetParam());
     const std::string end = r.err.substr(r.err.size() > 4000 ? r.err.size() - 4000 : 0);
     ASSERT_EQ(0, r.status) << end;
     EXPECT_EQ(std::string::npos, r.err.find("cannot be decoded")) << end;
@@ -128,9 +134,16 @@ TEST_F(PictureDecodingRun, LargePicturesShowWhileFramesKeepTheirGoal) {
     RecordProperty("mostFrameCpuMs", static_cast<int>(cost.cpuMs));
     ASSERT_GE(cost.cpuMs, 0) << end;
     EXPECT_LT(cost.cpuMs, FrameCosts::kGoalMs) << end;
-    // The interval fired every second of the engine's clock (60 frames).
+    // The interval fired every second of the engine's clock: at least once
+    // for each 60 frames (a stalled frame on the wall clock lengthens the
+    // run, so it never lowers the count).
     EXPECT_GE(Occurrences(r.err, "tick "), size_t(frames / 60 - 2)) << end;
 }
+
+INSTANTIATE_TEST_SUITE_P(Clocks, PicturesWhileFrames, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                             return info.param ? "WallClock" : "SteppedClock";
+                         });
 
 // The page's application ends while both pictures are still decoding (its
 // frame 10, a sixth of a second in; each decoding takes a second and
