@@ -43,7 +43,7 @@ public:
     // uploaded whole, and the picture once taken from it.
     std::shared_ptr<ZQXPictureJob> lpDecode;
     ZQXImage* lpUploading = nullptr; // one reference
-    int32_t iDecodeFrame = 0;        // the library frame it was handed over in
+    uint32_t dwDecodeUpdate = 0;     // the library's update count when it was handed over
 
     explicit ZQXGenResStub(ZQXGenResLib* lib) : lpResLib(lib) {}
     ZQXGenResStub(const ZQXGenResStub&) = delete;
@@ -125,6 +125,7 @@ public:
     ZQXResStubList iGCList{ZQXResStubList::kCollect}; // by deadline, oldest first
     int32_t iFrameCount = 0;
     uint32_t dwClears = 0; // counts Clear calls, so Update notices one made by a callback
+    uint32_t dwUpdates = 0; // counts Update calls from their start
     ZQXGenResStub* lpRefused = nullptr; // answers every refused request with an error; made on first use
     std::vector<ZQXRef<ZQXGenResStub>> iDecoding; // stubs whose picture is being decoded or uploaded
     int iRefusedLogged = 0;              // the refusal's line is written once an application

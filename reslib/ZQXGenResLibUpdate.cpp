@@ -26,6 +26,7 @@ void ZQXGenResLib::StartLoad(ZQXGenResStub* stub) {
 }
 
 int ZQXGenResLib::Update() {
+    ++dwUpdates;
     // The stubs queued before this update are taken off the queue first:
     // callbacks may queue more (for the next frame), cancel, or clear.
     std::vector<ZQXRef<ZQXGenResStub>> due;

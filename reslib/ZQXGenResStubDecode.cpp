@@ -40,7 +40,7 @@ void ZQXGenResStub::StartDecode(ZQXStream* data, ZQXImage* image, unsigned long 
     lpDecode = std::make_shared<ZQXPictureJob>(image, data, ZQXImage::PIXELFORMAT(pixelFormat));
     ZQXPictureDecoder::Static()->Add(lpDecode);
     iState = STATE_LOADING;
-    iDecodeFrame = lpResLib->iFrameCount;
+    dwDecodeUpdate = lpResLib->dwUpdates;
     lpResLib->iLoadingList.Add(this);
     lpResLib->iDecoding.push_back(zqxProtect(this));
 }
@@ -60,7 +60,7 @@ int ZQXGenResStub::StepDecode(int64_t* budget) {
         // Never in the frame it was handed over: however fast the worker,
         // a picture comes a frame after its file at the soonest, the same
         // frame on every run of a stepped clock.
-        if (!lpResLib || lpResLib->iFrameCount == iDecodeFrame || !lpDecode->Done()) return 0;
+        if (!lpResLib || lpResLib->dwUpdates == dwDecodeUpdate || !lpDecode->Done()) return 0;
         lpUploading = lpDecode->TakeImage();
     }
     if (lpUploading && !lpUploading->UploadWithin(budget)) return 0;
