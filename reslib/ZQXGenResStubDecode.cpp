@@ -57,9 +57,9 @@ void ZQXGenResStub::StopDecode() {
 int ZQXGenResStub::StepDecode(int64_t* budget) {
     if (!lpDecode) return 1;
     if (!lpUploading) {
-        // Never in the frame it was handed over: however fast the worker,
-        // a picture comes a frame after its file at the soonest, the same
-        // frame on every run of a stepped clock.
+        // Never in the library update it was handed over in: however fast
+        // the worker, a picture comes an update after its file at the
+        // soonest, the same frame on every run of a stepped clock.
         if (!lpResLib || lpResLib->dwUpdates == dwDecodeUpdate || !lpDecode->Done()) return 0;
         lpUploading = lpDecode->TakeImage();
     }
