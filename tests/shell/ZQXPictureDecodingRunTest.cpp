@@ -134,10 +134,10 @@ TEST_P(PicturesWhileFrames, LargePicturesShowWhileFramesKeepTheirGoal) {
     RecordProperty("mostFrameCpuMs", static_cast<int>(cost.cpuMs));
     ASSERT_GE(cost.cpuMs, 0) << end;
     EXPECT_LT(cost.cpuMs, FrameCosts::kGoalMs) << end;
-    // The interval fired every second of the engine's clock: at least once
-    // for each 60 frames (a stalled frame on the wall clock lengthens the
-    // run, so it never lowers the count).
-    EXPECT_GE(Occurrences(r.err, "tick "), size_t(frames / 60 - 2)) << end;
+    // The interval fired every second of the engine's clock: once for each
+    // 60 frames but those before the page ran (a stalled frame on the wall
+    // clock lengthens the run, so it never lowers the count).
+    EXPECT_GE(Occurrences(r.err, "tick "), size_t(frames / 60 * 9 / 10)) << end;
 }
 
 INSTANTIATE_TEST_SUITE_P(Clocks, PicturesWhileFrames, ::testing::Values(false, true),
