@@ -11,6 +11,7 @@
 #include "ZQXDate.h"
 #include "ZQXDebug.h"
 #include "ZQXMainThread.h"
+#include "ZQXPictureDecoder.h"
 #include "ZQXEGLCanvas.h"
 
 namespace {
@@ -89,6 +90,13 @@ void EAGLView::threadMain() {
         iTimerDue += Period(iTimerPeriodMs);
         if (iTimerDue <= now) iTimerDue = now + Period(iTimerPeriodMs);
         hold.unlock();
+        // A stepped clock gives the same frames on every run: the pictures
+        // being decoded on the worker are waited for (outside the frame and
+        // its engine thread CPU), so each is uploaded from the frame after
+        // its file came however busy the machine is.
+        if (iSteppedClock)
+            while (shouldKeepRunning.load() && !ZQXPictureDecoder::Static()->WaitIdle(50)) {
+            }
         drawView();
     }
 

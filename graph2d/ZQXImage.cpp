@@ -53,6 +53,13 @@ void ZQXImage::FreeCanvas(ZQXCanvas*) {}
 int ZQXImage::LoadFmStream(ZQXStream*, PIXELFORMAT) {
     return -1;
 }
+int ZQXImage::DecodeBytes(const unsigned char*, size_t, PIXELFORMAT, ZQXImageDecoding* why) {
+    if (why) why->why = PlatformImageDecoder::Failure::kNotAPicture;
+    return -1;
+}
+int ZQXImage::UploadWithin(int64_t*) {
+    return 1;
+}
 // The engine has no picture encoder.
 int ZQXImage::SaveToStream(ZQXStream*, FILEFORMAT) {
     return -1;

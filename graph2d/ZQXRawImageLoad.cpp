@@ -33,10 +33,18 @@ int ZQXRawImage::LoadFmStream(ZQXStream* stream, PIXELFORMAT fmt) {
     int size = 0;
     unsigned char* bytes = ReadAll(stream, size);
     if (!bytes) return -1;
+    const int result = DecodeBytes(bytes, size_t(size), fmt, nullptr);
+    ZQXMem::Free(bytes);
+    return result;
+}
+
+int ZQXRawImage::DecodeBytes(const unsigned char* data, size_t size, PIXELFORMAT fmt, ZQXImageDecoding* why) {
+    Free();
     PlatformImageDecoder::Picture picture;
     const PlatformImageDecoder::Limits limits{kMaxImageSide, kMaxImageBytes, AdmitPixels};
-    bool decoded = PlatformImageDecoder::Decode(bytes, size_t(size), limits, picture);
-    ZQXMem::Free(bytes);
+    PlatformImageDecoder::Failure failure = PlatformImageDecoder::Failure::kNone;
+    const bool decoded = PlatformImageDecoder::Decode(data, size, limits, picture, &failure);
+    if (why) *why = {failure, picture.refusedWidth, picture.refusedHeight};
     if (!decoded) return -1;
     if (fmt == PIXELFORMAT_AUTO) fmt = picture.hasAlpha ? RGBA4444 : RGB565;
     return ZQXImageCopy(picture.pixels, picture.width, picture.height, picture.width * 4, this, fmt);

@@ -5,6 +5,7 @@
 #include "ZQX3DTex.h"
 #include "ZQXDebug.h"
 #include "ZQXMemBudget.h"
+#include "ZQXPictureDecoder.h"
 #include "ZQXRef.h"
 #include "ZQXResPicture.h"
 
@@ -25,19 +26,16 @@ int ZQX3DResStub::OnFileLoad(ZQXFileLoaderStub* request, ZQXStream* data) {
     ZQXRef<ZQX3DResStub> hold = zqxProtect(this); // OnFinish's listeners may drop the stub's other holders
     const ZQXString ext = sName.GetFileExt().ToLowerCase();
     const ZQXString type = ZQXResPicture::ContentType(request);
-    ZQX3DEnv* env = lpResLib ? static_cast<ZQX3DResLib*>(lpResLib)->lpEnv : nullptr;
+    ZQX3DEnv* env = Env();
     const bool model = type.IndexOf(ZQXString("application/j3d")) >= 0 || ext == ZQXString("j3d");
     ZQXResPicture::Kind picture = ZQXResPicture::Declared(type, ext);
     if (!picture && !model) picture = ZQXResPicture::Sniffed(data);
     if (picture == ZQXResPicture::kPNG || picture == ZQXResPicture::kJPEG) {
         const bool wide = picture == ZQXResPicture::kPNG && sName.GetFileNameNoExt().EndWith(ZQXString("_32"));
-        ZQX3DTex* tex = ZQX3DTex::Create();
-        if (tex->LoadFmStream(data, wide ? ZQXImage::RGBA8888 : ZQXImage::PIXELFORMAT_AUTO) != 0)
-            ZQXResPicture::LogRefusal("Texture", sName, data);
-        // The upload left the new texture bound behind the environment's cache.
-        if (env) env->MarkTextureUnknown();
-        SetRes(tex);
         iResType = KIND_TEXTURE;
+        // Decoded off the engine thread; answered once uploaded.
+        StartDecode(data, ZQX3DTex::Create(), wide ? ZQXImage::RGBA8888 : ZQXImage::PIXELFORMAT_AUTO);
+        return 0;
     } else if (model) {
         // Read on the reader's thread; the library's update answers it.
         auto* lib = static_cast<ZQX3DResLib*>(lpResLib);
@@ -104,6 +102,25 @@ void ZQX3DResStub::FinishModel() {
     }
     SetRes(node);
     iResType = KIND_MODEL;
+    iState = STATE_LOADED;
+    OnFinish(nullptr);
+}
+
+ZQX3DEnv* ZQX3DResStub::Env() const {
+    return lpResLib ? static_cast<ZQX3DResLib*>(lpResLib)->lpEnv : nullptr;
+}
+
+int ZQX3DResStub::StepDecode(int64_t* budget) {
+    const int done = ZQXGenResStub::StepDecode(budget);
+    if (ZQX3DEnv* env = Env()) env->MarkTextureUnknown();
+    return done;
+}
+
+void ZQX3DResStub::PictureDecoded(ZQXImage* image, const ZQXPictureJob& job) {
+    if (job.iResult != 0) ZQXResPicture::LogRefusal("Texture", sName, job.iWhy);
+    if (ZQX3DEnv* env = Env()) env->MarkTextureUnknown();
+    SetRes(image);
+    iResType = KIND_TEXTURE;
     iState = STATE_LOADED;
     OnFinish(nullptr);
 }

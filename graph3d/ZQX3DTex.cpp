@@ -20,6 +20,19 @@ const UploadFormat kFormats[] = {
     {ZQXImage::RGBA8888, GL_RGBA, GL_RGBA, GL_UNSIGNED_BYTE},
 };
 
+const UploadFormat* FormatOf(ZQXImage::PIXELFORMAT pixelFormat) {
+    for (const UploadFormat& f : kFormats)
+        if (f.pixelFormat == pixelFormat) return &f;
+    return nullptr;
+}
+
+void SetTextureParameters() {
+    ZQXGL::TexParameterf(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    ZQXGL::TexParameterf(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    ZQXGL::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
+    ZQXGL::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
+}
+
 } // namespace
 
 ZQX3DTex* ZQX3DTex::Create() {
@@ -48,6 +61,7 @@ void ZQX3DTex::Free() {
         iTexID = 0;
         ZQXGL::DeleteTextures(1, &name);
     }
+    iUploadedRows = 0;
     ZQXRawImage::Free();
 }
 
@@ -57,6 +71,48 @@ int ZQX3DTex::LoadFmStream(ZQXStream* stream, PIXELFORMAT format) {
     const int decoded = ZQXRawImage::LoadFmStream(stream, format);
     Upload();
     return decoded == 0 ? 0 : -1;
+}
+
+int ZQX3DTex::DecodeBytes(const unsigned char* data, size_t size, PIXELFORMAT format, ZQXImageDecoding* why) {
+    const int decoded = ZQXRawImage::DecodeBytes(data, size, format, why);
+    MakeTopDown();
+    return decoded;
+}
+
+int ZQX3DTex::UploadWithin(int64_t* budget) {
+    const UploadFormat* use = FormatOf(iPixelFormat);
+    const int64_t rowBytes = iPitch;
+    if (!use || !lpRow0 || rowBytes <= 0 || (iUploadedRows == 0 && rowBytes * iHeight <= *budget)) {
+        *budget -= lpRow0 && rowBytes > 0 ? rowBytes * iHeight : 0;
+        Upload();
+        return 1;
+    }
+    if (*budget <= 0) return 0;
+    if (!iTexID) {
+        GLuint name = 0;
+        ZQXGL::GenTextures(1, &name);
+        iTexID = name;
+        ZQXGL::BindTexture(GL_TEXTURE_2D, iTexID);
+        ZQXGL::TexImage2D(GL_TEXTURE_2D, 0, GLint(use->internal), iWidth, iHeight, 0, use->format, use->type,
+                          nullptr);
+        SetTextureParameters();
+    } else {
+        ZQXGL::BindTexture(GL_TEXTURE_2D, iTexID);
+    }
+    int64_t rows = *budget / rowBytes;
+    if (rows < 1) rows = 1;
+    if (rows > iHeight - iUploadedRows) rows = iHeight - iUploadedRows;
+    ZQXGL::TexSubImage2D(GL_TEXTURE_2D, 0, 0, iUploadedRows, iWidth, GLsizei(rows), use->format, use->type,
+                         lpRow0 + int64_t(iUploadedRows) * rowBytes);
+    iUploadedRows += int(rows);
+    *budget -= rows * rowBytes;
+    if (iUploadedRows < iHeight) return 0;
+    iMagFilter = GL_LINEAR;
+    ZQXMem::Free(lpBuffer);
+    lpBuffer = nullptr;
+    lpRow0 = nullptr;
+    iPitch = 0;
+    return 1;
 }
 
 void ZQX3DTex::MakeTopDown() {
@@ -78,9 +134,7 @@ void ZQX3DTex::MakeTopDown() {
 
 void ZQX3DTex::Upload() {
     MakeTopDown();
-    const UploadFormat* use = nullptr;
-    for (const UploadFormat& f : kFormats)
-        if (f.pixelFormat == iPixelFormat) use = &f;
+    const UploadFormat* use = FormatOf(iPixelFormat);
     if (use && lpRow0) {
         GLuint name = 0;
         ZQXGL::GenTextures(1, &name);
@@ -89,10 +143,7 @@ void ZQX3DTex::Upload() {
         // Rows are 4-byte aligned, as GL unpacks them by default.
         ZQXGL::TexImage2D(GL_TEXTURE_2D, 0, GLint(use->internal), iWidth, iHeight, 0, use->format, use->type,
                           lpRow0);
-        ZQXGL::TexParameterf(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-        ZQXGL::TexParameterf(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-        ZQXGL::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
-        ZQXGL::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
+        SetTextureParameters();
     }
     iMagFilter = GL_LINEAR;
     // Pixels live in GL memory only; the shape stays readable.

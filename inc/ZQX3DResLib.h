@@ -22,6 +22,8 @@ public:
     // other than the pending one. A file of any other type completes with
     // no object.
     int OnFileLoad(ZQXFileLoaderStub* request, ZQXStream* data) override;
+    // Uploads leave their texture bound behind the environment's cache.
+    int StepDecode(int64_t* budget) override;
 
     // The loaded texture of a stub of the texture kind, else null: a stub
     // shared by URL may hold a model where a texture is wanted.
@@ -39,6 +41,10 @@ public:
 
 protected:
     ~ZQX3DResStub() override;
+    void PictureDecoded(ZQXImage* image, const ZQXPictureJob& job) override;
+
+private:
+    ZQX3DEnv* Env() const;
 };
 
 // The 3D resource library of one render environment: the engine's resource

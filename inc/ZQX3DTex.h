@@ -10,6 +10,7 @@ class ZQX3DTex : public ZQXRawImage {
 public:
     GLuint iTexID = 0;            // GL texture name; 0 until uploaded
     int iMagFilter = GL_NEAREST;  // magnification filter last set on the texture
+    int iUploadedRows = 0;        // rows UploadWithin has sent so far
 
     // A texture without pixels or GL name, reference count 1.
     static ZQX3DTex* Create();
@@ -20,6 +21,13 @@ public:
     // pixels. A picture that cannot be decoded leaves a texture without GL
     // name. The new texture stays bound to GL_TEXTURE_2D. Always 0.
     int LoadFmStream(ZQXStream* stream, PIXELFORMAT format) override;
+    // The decoding half (no GL): decodes in format, rows made top-down.
+    int DecodeBytes(const unsigned char* data, size_t size, PIXELFORMAT format, ZQXImageDecoding* why) override;
+    // The upload half: a picture within the budget is uploaded as Upload
+    // does; a larger one gets its texture at once and its rows in strips of
+    // about the budget per call, its pixels released after the last. The
+    // texture is left bound to GL_TEXTURE_2D after each call.
+    int UploadWithin(int64_t* budget) override;
     // Uploads what the raw image holds now (rows made top-down first) when
     // its format is RGB565, RGBA4444 or RGBA8888, then releases the pixels.
     void Upload();

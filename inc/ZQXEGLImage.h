@@ -58,13 +58,25 @@ public:
     // picture that cannot be decoded, or is too large, becomes a 0 x 0 image
     // of one transparent texel and gives -1; else 0.
     int LoadFmStream(ZQXStream* stream, PIXELFORMAT fmt) override;
+    // The decoding half: the part tree with its texels, nothing uploaded
+    // (no GL). A picture that cannot be decoded gives the 0 x 0 image's
+    // single texel and -1.
+    int DecodeBytes(const unsigned char* data, size_t size, PIXELFORMAT fmt, ZQXImageDecoding* why) override;
+    // Uploads parts in order until the budget is spent (BindWithin).
+    int UploadWithin(int64_t* budget) override;
 
     // Builds the part tree from a picture (drawn through the software
     // canvas, so any raw format works) and uploads it. Null or an empty
     // picture gives the 0 x 0 image. Returns 0.
     int InitWithRawImage(ZQXRawImage* raw);
+    // Builds the part tree with its texels, uploading nothing: no GL call,
+    // so any thread may build a new image's parts.
+    void BuildParts(ZQXRawImage* raw);
     // Uploads the held texels of this part and its children. Returns 0.
     int BindToTex();
+    // Uploads the parts not yet uploaded, this one first, while *budget is
+    // above 0, lowering it by each texture's bytes. 1 once every part is.
+    int BindWithin(int64_t* budget);
     // Deletes the textures of this part and every descendant, keeping the
     // parts. Returns 0.
     int UnbindFmTex();

@@ -1,11 +1,14 @@
 #pragma once
 #include <string>
 #include <cstdint>
+#include <memory>
+#include <vector>
 
 #include "ZQXArrays.h"
 #include "ZQXFileListener.h"
 #include "ZQXResLib.h"
 #include "ZQXResRequests.h"
+#include "ZQXRef.h"
 #include "ZQXResStubList.h"
 #include "ZQXStream.h"
 #include "ZQXVector.h"
@@ -13,6 +16,8 @@
 class ZQXEngine;
 class ZQXFileLoader;
 class ZQXGenResLib;
+class ZQXImage;
+class ZQXPictureJob;
 
 // The library's stub: one named resource, its waiting requests and its
 // place in the library's queue, loading and collection lists. The file
@@ -34,6 +39,11 @@ public:
     bool bRefused = false; // the library's stand-in for requests past its bound: failed for good
     unsigned long dwLoadFlags = 0;
     unsigned long dwPixelFormat = 0;
+    // A picture decoded off the engine thread: the job until its picture is
+    // uploaded whole, and the picture once taken from it.
+    std::shared_ptr<ZQXPictureJob> lpDecode;
+    ZQXImage* lpUploading = nullptr; // one reference
+    uint32_t dwDecodeUpdate = 0;     // the library's update count when it was handed over
 
     explicit ZQXGenResStub(ZQXGenResLib* lib) : lpResLib(lib) {}
     ZQXGenResStub(const ZQXGenResStub&) = delete;
@@ -62,6 +72,14 @@ public:
     void Answer();
     // Answer, then leaves the library's loading list.
     void OnFinish(ZQXFileLoaderStub* request);
+    // The library's update, for a stub decoding a picture: once decoded,
+    // uploads it within *budget texel bytes; once uploaded, the picture is
+    // the stub's and its requests are answered. 1 when nothing remains in
+    // flight, 0 while the picture waits for another update.
+    virtual int StepDecode(int64_t* budget);
+    // Lets go of a picture in flight, unfinished (a cancel, the library's
+    // end): the decoder drops it whenever it is done.
+    void StopDecode();
 
 protected:
     ~ZQXGenResStub() override;
@@ -77,8 +95,13 @@ protected:
     void ReadPackage(ZQXStream* data);
     // Cancels an unfinished load (state 3) and its file request.
     void StopUnlessLoaded();
-    // A picture through the image decoder (which may leave it empty).
-    void DecodePicture(ZQXStream* data, unsigned long pixelFormat);
+    // Hands a picture to the decoder's worker as image (one reference
+    // taken) decodes it; the stub stays loading until StepDecode finishes.
+    void StartDecode(ZQXStream* data, ZQXImage* image, unsigned long pixelFormat);
+    // The decoded and uploaded picture (one reference, maybe empty) becomes
+    // the resource and the requests are answered; a picture that could not
+    // be decoded is logged with why.
+    virtual void PictureDecoded(ZQXImage* image, const ZQXPictureJob& job);
 };
 
 // The engine's resource library: one stub per name, fetched once through
@@ -102,7 +125,9 @@ public:
     ZQXResStubList iGCList{ZQXResStubList::kCollect}; // by deadline, oldest first
     int32_t iFrameCount = 0;
     uint32_t dwClears = 0; // counts Clear calls, so Update notices one made by a callback
+    uint32_t dwUpdates = 0; // counts Update calls from their start
     ZQXGenResStub* lpRefused = nullptr; // answers every refused request with an error; made on first use
+    std::vector<ZQXRef<ZQXGenResStub>> iDecoding; // stubs whose picture is being decoded or uploaded
     int iRefusedLogged = 0;              // the refusal's line is written once an application
 
     ZQXGenResLib(ZQXEngine* engine, ZQXFileLoader* loader);
@@ -139,6 +164,9 @@ public:
 
 private:
     void Collect();
+    // Steps the pictures in flight (ZQXGenResStub::StepDecode), their
+    // uploads sharing one frame's budget.
+    void StepDecodes();
     void DetachAll();
     void AddCollectable(ZQXGenResStub* stub);
     // Room for one more name; otherwise logs the refusal once and 0.

@@ -1,10 +1,20 @@
 #pragma once
+#include <cstddef>
 #include <cstdint>
 
+#include "PlatformImageDecoder.h"
 #include "ZQXObject.h"
 
 class ZQXCanvas;
 class ZQXStream;
+
+// Why decoding a picture file failed, and the size memory refused.
+struct ZQXImageDecoding {
+    PlatformImageDecoder::Failure why = PlatformImageDecoder::Failure::kNone;
+    int refusedWidth = 0;
+    int refusedHeight = 0;
+    bool fileTooLarge = false; // the file was past any picture's size: not read
+};
 
 // A picture: size, pixel format and flag word, with virtual access to its
 // pixels. Every operation has a harmless default here; the memory image
@@ -95,6 +105,18 @@ public:
     // Opens the file and loads it with LoadFmStream(stream, 0); -1 when the
     // file cannot be opened, else LoadFmStream's result.
     int LoadFmFile(const ZQXString& path);
+
+    // LoadFmStream in two halves, so that the decoding runs off the engine
+    // thread (ZQXPictureDecoder). DecodeBytes decodes a whole file held in
+    // memory and prepares everything but the GL upload; it touches no GL
+    // and no state outside the image, on any thread. 0, or -1 with why.
+    // This image does not decode: -1.
+    virtual int DecodeBytes(const unsigned char* data, size_t size, PIXELFORMAT fmt, ZQXImageDecoding* why);
+    // Engine thread: uploads what DecodeBytes prepared, within *budget
+    // bytes of texels (lowered by what it sent; one part or strip may pass
+    // it), so that a large picture takes several frames. 1 once all is
+    // uploaded, 0 while some waits for another call.
+    virtual int UploadWithin(int64_t* budget);
 };
 
 // A picture in a plain memory buffer, owned or borrowed. The software canvas
@@ -138,6 +160,8 @@ public:
     // for pictures with alpha, else RGB565. -1, leaving the image empty, when
     // the picture cannot be decoded or is too large.
     int LoadFmStream(ZQXStream* stream, PIXELFORMAT fmt) override;
+    // The decoding LoadFmStream does, from a file in memory (fmt as there).
+    int DecodeBytes(const unsigned char* data, size_t size, PIXELFORMAT fmt, ZQXImageDecoding* why) override;
 
     // A new empty image of the same class; size and format are not copied.
     virtual ZQXRawImage* NewCompatibleImage();

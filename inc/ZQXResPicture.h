@@ -3,6 +3,7 @@
 
 class ZQXFileLoaderStub;
 class ZQXStream;
+struct ZQXImageDecoding;
 
 // Telling pictures among the files the resource libraries load.
 namespace ZQXResPicture {
@@ -30,6 +31,9 @@ const char* Refusal(ZQXStream* data, int* width = nullptr, int* height = nullptr
 // name did not decode: "... is not loaded for want of memory: ..." or
 // "... cannot be decoded: <reason>".
 void LogRefusal(const char* what, const ZQXString& name, ZQXStream* data);
+// The same line from what decoding the picture told (ZQXImage::DecodeBytes),
+// without decoding it again.
+void LogRefusal(const char* what, const ZQXString& name, const ZQXImageDecoding& why);
 // "PNG", "GIF", "JPEG" or "unknown", for log lines.
 const char* Name(Kind kind);
 

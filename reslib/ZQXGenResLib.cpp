@@ -73,6 +73,7 @@ void ZQXGenResLib::DetachAll() {
             stub->lpFileStub = nullptr;
             request->Cancel();
         }
+        stub->StopDecode();
         stub->lpResLib = nullptr;
     };
     for (ZQXResStubList* list : {&iLoadQueue, &iLoadingList, &iGCList})
@@ -87,6 +88,7 @@ void ZQXGenResLib::DetachAll() {
 int ZQXGenResLib::Clear() {
     ++dwClears;
     DetachAll();
+    iDecoding.clear();
     iLoadQueue.RemoveAll();
     iLoadingList.RemoveAll();
     iResTable.Clear();

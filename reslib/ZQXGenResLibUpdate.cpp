@@ -1,5 +1,6 @@
 #include "ZQXFileLoader.h"
 #include "ZQXGenResLib.h"
+#include "ZQXPictureDecoder.h"
 #include "ZQXRef.h"
 
 void ZQXGenResLib::StartLoad(ZQXGenResStub* stub) {
@@ -25,6 +26,7 @@ void ZQXGenResLib::StartLoad(ZQXGenResStub* stub) {
 }
 
 int ZQXGenResLib::Update() {
+    ++dwUpdates;
     // The stubs queued before this update are taken off the queue first:
     // callbacks may queue more (for the next frame), cancel, or clear.
     std::vector<ZQXRef<ZQXGenResStub>> due;
@@ -45,9 +47,26 @@ int ZQXGenResLib::Update() {
         }
     }
     due.clear();
+    if (clears == dwClears) StepDecodes();
     ++iFrameCount;
     Collect();
     return 0;
+}
+
+void ZQXGenResLib::StepDecodes() {
+    // The callbacks of a finished picture may start others, cancel or
+    // clear: the stubs of this update are taken off the list first.
+    std::vector<ZQXRef<ZQXGenResStub>> stepping;
+    stepping.swap(iDecoding);
+    int64_t budget = ZQXPictureDecoder::kUploadBytesPerFrame;
+    const uint32_t clears = dwClears;
+    std::vector<ZQXRef<ZQXGenResStub>> waiting;
+    for (size_t i = 0; i < stepping.size() && clears == dwClears; ++i)
+        if (!stepping[i]->StepDecode(&budget)) waiting.push_back(std::move(stepping[i]));
+    if (clears != dwClears) return;
+    for (ZQXRef<ZQXGenResStub>& started : iDecoding)
+        waiting.push_back(std::move(started));
+    iDecoding.swap(waiting);
 }
 
 void ZQXGenResLib::Collect() {

@@ -3,6 +3,8 @@
 #include "ZQXGenFileLoader.h"
 #include "ZQXGenResLib.h"
 #include "ZQXHttpHubStub.h"
+#include "ZQXImage.h"
+#include "ZQXPictureDecoder.h"
 #include "ZQXRef.h"
 #include "ZQXScriptPlace.h"
 
@@ -11,6 +13,7 @@ ZQXGenResStub::~ZQXGenResStub() {
 }
 
 void ZQXGenResStub::Free() {
+    StopDecode();
     if (ZQXFileLoaderStub* request = lpFileStub) {
         lpFileStub = nullptr;
         request->Cancel();
@@ -46,6 +49,7 @@ void ZQXGenResStub::CancelAll(ZQXResListener* listener) {
 void ZQXGenResStub::StopUnlessLoaded() {
     if (iState == STATE_LOADED || bRefused) return;
     iState = STATE_CANCELLED;
+    StopDecode();
     if (ZQXFileLoaderStub* request = lpFileStub) {
         lpFileStub = nullptr;
         request->Cancel();

@@ -5,6 +5,7 @@
 #include "ZQXGenResLib.h"
 #include "ZQXImage.h"
 #include "ZQXJSBinding.h"
+#include "ZQXPictureDecoder.h"
 #include "ZQXRef.h"
 #include "ZQXResPicture.h"
 
@@ -28,13 +29,55 @@ ZQXDataBuf* ZQXGenResStub::ReadAll(ZQXStream* data) {
     return buf;
 }
 
-void ZQXGenResStub::DecodePicture(ZQXStream* data, unsigned long pixelFormat) {
-    ZQXImage* image = ZQXImage::Create();
+void ZQXGenResStub::StartDecode(ZQXStream* data, ZQXImage* image, unsigned long pixelFormat) {
+    StopDecode();
+    // Only a library steps its stubs' pictures: one let go has none.
+    if (!lpResLib) {
+        if (image) image->Release();
+        iState = STATE_CANCELLED;
+        return;
+    }
+    lpDecode = std::make_shared<ZQXPictureJob>(image, data, ZQXImage::PIXELFORMAT(pixelFormat));
+    ZQXPictureDecoder::Static()->Add(lpDecode);
+    iState = STATE_LOADING;
+    dwDecodeUpdate = lpResLib->dwUpdates;
+    lpResLib->iLoadingList.Add(this);
+    lpResLib->iDecoding.push_back(zqxProtect(this));
+}
+
+void ZQXGenResStub::StopDecode() {
+    if (lpDecode) lpDecode->Cancel();
+    lpDecode.reset();
+    if (ZQXImage* image = lpUploading) {
+        lpUploading = nullptr;
+        image->Release();
+    }
+}
+
+int ZQXGenResStub::StepDecode(int64_t* budget) {
+    if (!lpDecode) return 1;
+    if (!lpUploading) {
+        // Never in the library update it was handed over in: however fast
+        // the worker, a picture comes an update after its file at the
+        // soonest, the same frame on every run of a stepped clock.
+        if (!lpResLib || lpResLib->dwUpdates == dwDecodeUpdate || !lpDecode->Done()) return 0;
+        lpUploading = lpDecode->TakeImage();
+    }
+    if (lpUploading && !lpUploading->UploadWithin(budget)) return 0;
+    const std::shared_ptr<ZQXPictureJob> job = std::move(lpDecode);
+    ZQXImage* image = lpUploading;
+    lpUploading = nullptr;
+    PictureDecoded(image, *job);
+    return 1;
+}
+
+void ZQXGenResStub::PictureDecoded(ZQXImage* image, const ZQXPictureJob& job) {
     // An undecodable picture still counts as loaded: its holders see the
     // empty picture the decoder leaves.
-    if (image && image->LoadFmStream(data, ZQXImage::PIXELFORMAT(pixelFormat)) != 0)
-        ZQXResPicture::LogRefusal("Picture", sName, data);
+    if (job.iResult != 0) ZQXResPicture::LogRefusal("Picture", sName, job.iWhy);
     SetRes(image);
+    iState = STATE_LOADED;
+    OnFinish(nullptr);
 }
 
 void ZQXGenResStub::RunScript(ZQXStream* data) {
@@ -69,7 +112,11 @@ int ZQXGenResStub::OnFileLoad(ZQXFileLoaderStub* request, ZQXStream* data) {
         iResType = KIND_IMAGE;
         // Photographs have no alpha: the smaller pixels do.
         const unsigned long format = picture == ZQXResPicture::kJPEG ? ZQXImage::RGB565 : dwPixelFormat;
-        if (mayDecode) DecodePicture(data, format), made = 1;
+        // Decoded off the engine thread; the stub is answered once it is.
+        if (mayDecode) {
+            StartDecode(data, ZQXImage::Create(), format);
+            return 0;
+        }
     } else if (ext == ZQXString("pkg")) {
         ReadPackage(data);
         made = 1;

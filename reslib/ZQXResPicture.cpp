@@ -41,6 +41,38 @@ static_assert(ZQXImage::kMaxImageSide == 16384 && ZQXImage::kMaxImageBytes == in
               "the refusal below names the image limits");
 
 const char kNoMemory[] = "for want of memory";
+const char kFileTooLarge[] = "its file is past the image size limit";
+
+namespace {
+
+const char* Reason(PlatformImageDecoder::Failure why) {
+    switch (why) {
+    case PlatformImageDecoder::Failure::kNone:
+        return nullptr;
+    case PlatformImageDecoder::Failure::kNotAPicture:
+        return "it is no PNG, GIF or JPEG picture";
+    case PlatformImageDecoder::Failure::kTooLarge:
+        return "a side is past the limit of 16384 pixels, or its pixels past 256 MiB";
+    case PlatformImageDecoder::Failure::kNoMemory:
+        return kNoMemory;
+    case PlatformImageDecoder::Failure::kDamaged:
+        break;
+    }
+    return "its data is damaged or cut short";
+}
+
+void LogReason(const char* what, const ZQXString& name, const char* why, int w, int h) {
+    if (why == kNoMemory) {
+        ZQX_DPF(1,
+                "%s %S is not loaded for want of memory: its %d x %d pixels do not fit the memory limit of "
+                "%lld MiB",
+                what, name, w, h, static_cast<long long>(ZQXMemBudget::Limit() >> 20));
+        return;
+    }
+    ZQX_DPF(1, "%s %S cannot be decoded: %s", what, name, why ? why : "the image refused it");
+}
+
+} // namespace
 
 const char* Refusal(ZQXStream* data, int* width, int* height) {
     if (!data) return "it is no PNG, GIF or JPEG picture";
@@ -48,7 +80,7 @@ const char* Refusal(ZQXStream* data, int* width, int* height) {
     const int size = data->Tell();
     data->Seek(0, 0);
     // The decoder met the same bound before it gave up.
-    if (size > 2 * ZQXImage::kMaxImageBytes) return "its file is past the image size limit";
+    if (size > 2 * ZQXImage::kMaxImageBytes) return kFileTooLarge;
     std::vector<unsigned char> bytes(size_t(size > 0 ? size : 0));
     const int got = size > 0 ? data->Read(bytes.data(), 1, size) : 0;
     data->Seek(0, 0);
@@ -58,34 +90,21 @@ const char* Refusal(ZQXStream* data, int* width, int* height) {
                                               ZQXImage::AdmitPixels};
     PlatformImageDecoder::Failure why = PlatformImageDecoder::Failure::kNone;
     PlatformImageDecoder::Decode(bytes.data(), bytes.size(), limits, picture, &why);
-    switch (why) {
-    case PlatformImageDecoder::Failure::kNone:
-        return nullptr;
-    case PlatformImageDecoder::Failure::kNotAPicture:
-        return "it is no PNG, GIF or JPEG picture";
-    case PlatformImageDecoder::Failure::kTooLarge:
-        return "a side is past the limit of 16384 pixels, or its pixels past 256 MiB";
-    case PlatformImageDecoder::Failure::kNoMemory:
+    if (why == PlatformImageDecoder::Failure::kNoMemory) {
         if (width) *width = picture.refusedWidth;
         if (height) *height = picture.refusedHeight;
-        return kNoMemory;
-    case PlatformImageDecoder::Failure::kDamaged:
-        break;
     }
-    return "its data is damaged or cut short";
+    return Reason(why);
 }
 
 void LogRefusal(const char* what, const ZQXString& name, ZQXStream* data) {
     int w = 0, h = 0;
     const char* why = Refusal(data, &w, &h);
-    if (why == kNoMemory) {
-        ZQX_DPF(1,
-                "%s %S is not loaded for want of memory: its %d x %d pixels do not fit the memory limit of "
-                "%lld MiB",
-                what, name, w, h, static_cast<long long>(ZQXMemBudget::Limit() >> 20));
-        return;
-    }
-    ZQX_DPF(1, "%s %S cannot be decoded: %s", what, name, why ? why : "the image refused it");
+    LogReason(what, name, why, w, h);
+}
+
+void LogRefusal(const char* what, const ZQXString& name, const ZQXImageDecoding& why) {
+    LogReason(what, name, why.fileTooLarge ? kFileTooLarge : Reason(why.why), why.refusedWidth, why.refusedHeight);
 }
 
 const char* Name(Kind kind) {

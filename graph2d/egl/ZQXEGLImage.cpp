@@ -3,6 +3,7 @@
 #include "ZQXEGLTexture.h"
 #include "ZQXGL.h"
 
+#include <cstdint>
 #include <new>
 
 ZQXEGLImage* ZQXEGLImage::Create() {
@@ -56,23 +57,32 @@ void ZQXEGLImage::SetTextureSize(int w, int h) {
 }
 
 int ZQXEGLImage::BindToTex() {
-    if (iBound || !lpPixels) return 0;
-    if (iTexWidth <= kMaxTextureSide && iTexHeight <= kMaxTextureSide) {
-        ZQXEGLKeepBinding keep;
-        GLuint name = 0;
-        ZQXGL::GenTextures(1, &name);
-        iTexName = name;
-        ZQXGL::BindTexture(GL_TEXTURE_2D, name);
-        ZQXGL::TexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, iTexWidth, iTexHeight, 0, GL_RGBA, GL_UNSIGNED_BYTE,
-                     lpPixels);
-        ZQXGL::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-    }
-    if (lpRight) lpRight->BindToTex();
-    if (lpBottom) lpBottom->BindToTex();
-    iBound = 1;
-    ZQXMem::Free(lpPixels);
-    lpPixels = nullptr;
+    int64_t unbounded = INT64_MAX;
+    BindWithin(&unbounded);
     return 0;
+}
+
+int ZQXEGLImage::BindWithin(int64_t* budget) {
+    if (!iBound) {
+        if (*budget <= 0) return 0;
+        if (lpPixels && iTexWidth <= kMaxTextureSide && iTexHeight <= kMaxTextureSide) {
+            ZQXEGLKeepBinding keep;
+            GLuint name = 0;
+            ZQXGL::GenTextures(1, &name);
+            iTexName = name;
+            ZQXGL::BindTexture(GL_TEXTURE_2D, name);
+            ZQXGL::TexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, iTexWidth, iTexHeight, 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                              lpPixels);
+            ZQXGL::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+            *budget -= int64_t(iTexWidth) * iTexHeight * 4;
+        }
+        iBound = 1;
+        ZQXMem::Free(lpPixels);
+        lpPixels = nullptr;
+    }
+    if (lpRight && !lpRight->BindWithin(budget)) return 0;
+    if (lpBottom && !lpBottom->BindWithin(budget)) return 0;
+    return 1;
 }
 
 int ZQXEGLImage::UnbindFmTex() {

@@ -26,22 +26,34 @@ unsigned char* EGLImageLoadReadAll(ZQXStream* stream, int* size) {
 
 } // namespace
 
-int ZQXEGLImage::LoadFmStream(ZQXStream* stream, PIXELFORMAT) {
+int ZQXEGLImage::LoadFmStream(ZQXStream* stream, PIXELFORMAT fmt) {
     ZQX_DPF(ZQXDebug::kTraceChannel, "Image load start!!");
     Free();
     int size = 0;
     unsigned char* bytes = EGLImageLoadReadAll(stream, &size);
+    const int result = DecodeBytes(bytes, size_t(size), fmt, nullptr);
+    ZQXMem::Free(bytes);
+    BindToTex();
+    ZQX_DPF(ZQXDebug::kTraceChannel, "Image load done!!");
+    return result;
+}
+
+int ZQXEGLImage::DecodeBytes(const unsigned char* data, size_t size, PIXELFORMAT, ZQXImageDecoding* why) {
+    Free();
     PlatformImageDecoder::Picture picture;
     const PlatformImageDecoder::Limits limits{kMaxImageSide, kMaxImageBytes, AdmitPixels};
-    const bool decoded = bytes && PlatformImageDecoder::Decode(bytes, size_t(size), limits, picture);
-    ZQXMem::Free(bytes);
-    ZQX_DPF(ZQXDebug::kTraceChannel, "Image init parts!");
+    PlatformImageDecoder::Failure failure = PlatformImageDecoder::Failure::kNotAPicture;
+    const bool decoded = data && PlatformImageDecoder::Decode(data, size, limits, picture, &failure);
+    if (why) *why = {failure, picture.refusedWidth, picture.refusedHeight};
     // An undecodable or refused picture is the empty picture.
     ZQXRawImage* wrapper = ZQXRawImage::Create();
     if (wrapper && decoded)
         wrapper->Reset(picture.pixels, picture.width, picture.height, picture.width * 4, XRGB8888, 0);
-    InitWithRawImage(wrapper);
+    BuildParts(wrapper);
     if (wrapper) wrapper->Release();
-    ZQX_DPF(ZQXDebug::kTraceChannel, "Image load done!!");
     return decoded ? 0 : -1;
+}
+
+int ZQXEGLImage::UploadWithin(int64_t* budget) {
+    return BindWithin(budget);
 }

@@ -27,7 +27,7 @@ ZQXEGLImage* NewPart(ZQXRawImage* picture, int x, int y, int w, int h) {
     if (!view) return nullptr;
     ZQXEGLImage* part = nullptr;
     if (view->Reset(picture, x, y, w, h, 0) == 0 && (part = ZQXEGLImage::Create()))
-        part->InitWithRawImage(view);
+        part->BuildParts(view);
     view->Release();
     return part;
 }
@@ -35,6 +35,12 @@ ZQXEGLImage* NewPart(ZQXRawImage* picture, int x, int y, int w, int h) {
 } // namespace
 
 int ZQXEGLImage::InitWithRawImage(ZQXRawImage* raw) {
+    BuildParts(raw);
+    BindToTex();
+    return 0;
+}
+
+void ZQXEGLImage::BuildParts(ZQXRawImage* raw) {
     Free();
     iTexName = kNoTexture;
     const int W = raw && raw->LockData(0, 0, nullptr) ? raw->Width() : 0;
@@ -45,9 +51,7 @@ int ZQXEGLImage::InitWithRawImage(ZQXRawImage* raw) {
         SetTextureSize(1, 1);
         lpPixels = static_cast<unsigned char*>(ZQXMem::Alloc(4));
         if (lpPixels) ZQXMem::Zero(lpPixels, 4);
-        BindToTex();
-        iBound = 1;
-        return 0;
+        return;
     }
     iImageWidth = W;
     iImageHeight = H;
@@ -75,10 +79,7 @@ int ZQXEGLImage::InitWithRawImage(ZQXRawImage* raw) {
         ZQXMem::Zero(lpPixels, bytes);
         CopyUpsideDown(raw, lpPixels, iTexWidth, partW, partH);
     }
-    BindToTex();
-    iBound = 1;
 
     if (partW < W) lpRight = NewPart(raw, partW, 0, W - partW, H);
     if (partH < H) lpBottom = NewPart(raw, 0, partH, partW, H - partH);
-    return 0;
 }

@@ -3,6 +3,7 @@
 #include "GLSurface.h"
 
 #include <functional>
+#include <thread>
 #include <tuple>
 
 namespace {
@@ -140,6 +141,37 @@ TEST_F(HeadlessGL, TheBaseClassMakesTextureImages) {
     ASSERT_NE(dynamic_cast<ZQXEGLImage*>(image.get()), nullptr);
     EXPECT_EQ(image->iRefCount, 1);
     EXPECT_EQ(image->Width(), 0);
+}
+
+// The part tree is built on another thread without GL (as the picture
+// decoder's worker does), then uploaded a part per call within a small
+// budget: the picture reads back as a whole upload gives it.
+TEST_F(HeadlessGL, PartsBuiltOffTheEngineThreadUploadAPartAtATime) {
+    Ref<ZQXRawImage> raw = Picture(300, 260);
+    for (int y = 0; y < 260; ++y)
+        for (int x = 0; x < 300; ++x)
+            raw->SetPixelColor(x, y, 0xFF000000u | uint32_t(x) << 8 | uint32_t(y));
+    Ref<ZQXEGLImage> image(ZQXEGLImage::Create());
+    std::thread([&] { image->BuildParts(raw.get()); }).join();
+    ASSERT_NE(image->lpRight, nullptr);
+    ASSERT_NE(image->lpBottom, nullptr);
+    EXPECT_FALSE(image->HasTexture());
+    std::vector<PartShape> shapes;
+    Collect(image.get(), 0, 0, shapes);
+    size_t calls = 0;
+    for (int done = 0; !done && calls < 10; ++calls) {
+        int64_t budget = 1;
+        done = image->BindWithin(&budget);
+    }
+    EXPECT_EQ(calls, shapes.size());
+    Ref<ZQXEGLImage> whole(ZQXEGLImage::Create());
+    whole->InitWithRawImage(raw.get());
+    Ref<ZQXRawImage> back(image->ReadPixels()), want(whole->ReadPixels());
+    ASSERT_NE(back, nullptr);
+    ASSERT_NE(want, nullptr);
+    for (int y = 0; y < 260; ++y)
+        for (int x = 0; x < 300; ++x)
+            ASSERT_EQ(back->GetPixelValue(x, y), want->GetPixelValue(x, y)) << x << "," << y;
 }
 
 // Every part of a picture in several textures reads back into its place,

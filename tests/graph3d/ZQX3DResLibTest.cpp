@@ -213,6 +213,8 @@ TEST_F(ResLib3DTest, AnAnswerToAReplacedRequestIsIgnored) {
     EXPECT_EQ(stub->OnFileLoad(&current, stream), 0);
     stream->Close();
     EXPECT_EQ(stub->lpFileStub, nullptr);
+    // Decoded off the engine thread, answered by a later update.
+    ASSERT_TRUE(PumpUntil([&] { return !spy.log.empty(); }));
     EXPECT_NE(ZQX3DResStub::TexOf(stub), nullptr);
     EXPECT_EQ(spy.log, std::vector<std::string>{"load:1"});
 }

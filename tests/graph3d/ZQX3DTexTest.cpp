@@ -192,6 +192,39 @@ TEST_F(TexturedQuadTest, ANonPowerOfTwoTextureDrawsItsQuadrants) {
     EXPECT_TRUE(AllAre(3, 5, 3, 5, {255, 255, 255, 255}));
 }
 
+// A picture decoded off the engine thread and uploaded in strips of a
+// budget's rows, a call a frame, draws as one whole upload does.
+TEST_F(TexturedQuadTest, AnUploadInStripsDrawsTheWholePicture) {
+    Open(6, 10);
+    ZQX3DEnv env(nullptr);
+    const std::string file =
+        EncodeRgbPng(6, 10, MakeRgba(6, 10, [](int x, int y) { return Quadrant(x, y, 6, 10); }));
+    Ref<ZQX3DTex> tex(ZQX3DTex::Create());
+    ASSERT_EQ(0, tex->DecodeBytes(reinterpret_cast<const unsigned char*>(file.data()), file.size(),
+                                  ZQXImage::PIXELFORMAT_AUTO, nullptr));
+    ASSERT_EQ(tex->iPixelFormat, ZQXImage::RGB565);
+    ASSERT_EQ(tex->iTexID, 0u); // nothing uploaded by the decoding
+    const int64_t rowBytes = tex->iPitch;
+    ZQXGLRecorder rec(true);
+    int calls = 0;
+    for (int done = 0; !done && calls < 20; ++calls) {
+        int64_t budget = 3 * rowBytes;
+        done = tex->UploadWithin(&budget);
+        EXPECT_EQ(budget, calls < 3 ? 0 : 2 * rowBytes); // lowered by what it sent
+    }
+    EXPECT_EQ(calls, 4); // rows 3 + 3 + 3 + 1
+    EXPECT_EQ(rec.Named("glTexImage2D").size(), 1u);
+    EXPECT_EQ(rec.Named("glTexSubImage2D").size(), 4u);
+    EXPECT_EQ(tex->lpRow0, nullptr);
+    EXPECT_EQ(tex->iMagFilter, GL_LINEAR);
+    DrawQuad(env, tex.get());
+    Grab();
+    EXPECT_TRUE(AllAre(0, 0, 3, 5, {255, 0, 0, 255}));
+    EXPECT_TRUE(AllAre(3, 0, 3, 5, {0, 255, 0, 255}));
+    EXPECT_TRUE(AllAre(0, 5, 3, 5, {0, 0, 255, 255}));
+    EXPECT_TRUE(AllAre(3, 5, 3, 5, {255, 255, 255, 255}));
+}
+
 TEST_F(TexturedQuadTest, ThirtyTwoBitTexturesKeepTheirBits) {
     Open(3, 2);
     ZQX3DEnv env(nullptr);

@@ -36,7 +36,9 @@ TEST_F(ResLibTest, DecodesEachKindOfFileByItsExtension) {
     ZQXGenResStub* dat = Load("res://e.dat", &spy, 5);
     ZQXGenResStub* js = Load("res://f.js", &spy, 6, false);
     ASSERT_TRUE(PumpUntil([&] { return spy.Joined().size() >= 6 * 6; }));
-    EXPECT_EQ(spy.Joined(), "load:1,load:2,load:3,load:4,load:5,load:6");
+    // Pictures are answered once decoded off the engine thread, a frame or
+    // more after the other kinds; among themselves in the order asked.
+    EXPECT_EQ(spy.Joined(), "load:4,load:5,load:6,load:1,load:2,load:3");
 
     ASSERT_NE(Picture(png), nullptr);
     EXPECT_EQ(Picture(png)->Width(), 5);

@@ -48,6 +48,7 @@ TEST_F(ResLibHttpTest, PackageOverHttpFeedsEntriesUnderItsURLFolder) {
     ASSERT_TRUE(PumpUntil([&] { return !spy.Joined().empty(); }));
     ZQXGenResStub* entry = Find(iServer.URL("/ui/k.png"));
     ASSERT_NE(entry, nullptr);
+    ASSERT_TRUE(PumpUntil([&] { return entry->iState == ZQXResStub::STATE_LOADED; }));
     EXPECT_NE(dynamic_cast<ZQXEGLImage*>(entry->lpRes), nullptr);
 }
 

@@ -24,6 +24,8 @@ TEST_F(ResPackageTest, PackageEntriesBecomeResourcesUnderThePackagesFolder) {
     ZQXGenResStub* a = Find("res://ui/a.png");
     ASSERT_NE(a, nullptr);
     EXPECT_EQ(Text8(a->sPackage), "res://ui/all.pkg");
+    // A picture entry is decoded off the engine thread.
+    ASSERT_TRUE(PumpUntil([&] { return a->iState == ZQXResStub::STATE_LOADED; }));
     auto* image = dynamic_cast<ZQXEGLImage*>(a->lpRes);
     ASSERT_NE(image, nullptr);
     EXPECT_EQ(image->Width(), 3);

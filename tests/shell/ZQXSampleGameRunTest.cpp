@@ -334,8 +334,9 @@ TEST(ZQXSampleGameRun, KeysHeldBackToTheMenuNeitherPlayNorMoveItsFocus) {
 // However the menu is reached (opened first, after the log-in page, back
 // from the level), it comes with "Play" focused and framed by the glowing
 // focus frame, so Enter on the next frame plays. Frame numbers: the menu's
-// first frame (its focus pictures arrive a frame later), read off runs of
-// the sample; headless frames follow the engine's own clock.
+// first frame (its focus pictures' files arrive a frame later, and being
+// decoded off the engine thread they show from the frame after), read off
+// runs of the sample; headless frames follow the engine's own clock.
 TEST(ZQXSampleGameRun, TheMenuComesWithPlayFocusedSoEnterPlaysAtOnce) {
     const std::string source = std::string(ZQX_TEST_DATA_DIR) + "/../..";
     struct Case {
@@ -356,7 +357,7 @@ TEST(ZQXSampleGameRun, TheMenuComesWithPlayFocusedSoEnterPlaysAtOnce) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         TempDir dir;
-        const int framed = c.shown + 1, enter = c.shown + 2;
+        const int framed = c.shown + 2, enter = c.shown + 3;
         dir.Write("input.txt", std::string(c.input) + std::to_string(enter) + " key enter\n");
         std::vector<std::string> args = {"--headless", "--bundle", source + "/bundle", "--home", dir / "home",
                                          "--audio", "none", "--frames", std::to_string(enter + 30), "--every", "1",

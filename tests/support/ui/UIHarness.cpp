@@ -14,6 +14,7 @@
 #include "ZQXEGLCanvas.h"
 #include "ZQXJSConvert.h"
 #include "ZQXJSHelper.h"
+#include "ZQXPictureDecoder.h"
 #include "ZQXResLibFactory.h"
 
 // The script host's services plus the UI environment and a fake resource
@@ -141,6 +142,10 @@ void UIHarness::LoadApp(const std::string& url, ZQXUIPage* page) {
 
 void UIHarness::Step(int frames) {
     for (int i = 0; i < frames; ++i) {
+        // Pictures decode on a worker: a frame here comes as soon as the
+        // last one drew, so it waits for them as a frame of the shell
+        // would have, every picture answered the frame after it arrived.
+        ZQXPictureDecoder::Static()->WaitIdle(20000);
         engine_->Update();
         if (glCanvas) {
             glCanvas->BeginDraw();
