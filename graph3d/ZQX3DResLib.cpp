@@ -26,7 +26,6 @@ int ZQX3DResStub::OnFileLoad(ZQXFileLoaderStub* request, ZQXStream* data) {
     ZQXRef<ZQX3DResStub> hold = zqxProtect(this); // OnFinish's listeners may drop the stub's other holders
     const ZQXString ext = sName.GetFileExt().ToLowerCase();
     const ZQXString type = ZQXResPicture::ContentType(request);
-    ZQX3DEnv* env = Env();
     const bool model = type.IndexOf(ZQXString("application/j3d")) >= 0 || ext == ZQXString("j3d");
     ZQXResPicture::Kind picture = ZQXResPicture::Declared(type, ext);
     if (!picture && !model) picture = ZQXResPicture::Sniffed(data);
