@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "../network/ScriptedServer.h"
+#include "FrameCosts.h"
 #include "PlatformImageWriter.h"
 #include "ScriptClassMakers.h"
 #include "ShellFakes.h"
@@ -39,10 +40,11 @@ std::string Reply(const std::string& type, const std::string& body) {
            "\r\nConnection: close\r\n\r\n" + body;
 }
 
-// The longest wall-clock gap between two frames dumped every kEvery frames
-// of a run, in ms, and how many were dumped. Only a stall of seconds is
-// looked for: the frame the page's script runs in takes up to its time
-// limit and the frame's second of grace (3 s) by itself.
+// Frames dumped every kEvery frames of a run. Only a stall of seconds is
+// looked for, as the engine thread's CPU time of its largest frame (which
+// other processes' load does not move): the frame the page's script runs
+// in takes up to its time limit and the frame's second of grace (3 s) by
+// itself.
 const int kFrames = 200, kEvery = 2;
 const long kStallMs = 6000;
 
@@ -89,20 +91,16 @@ std::string Gzipped(const std::string& plain) {
     return out;
 }
 
-long LongestGapMs(const std::string& folder, int& dumped) {
-    std::vector<int64_t> times;
+// How many frames of a run were dumped.
+int Dumped(const std::string& folder) {
+    int dumped = 0;
     for (int frame = kEvery; frame <= kFrames; frame += kEvery) {
         char name[32];
         std::snprintf(name, sizeof name, "/frame-%05d.png", frame);
         struct stat st {};
-        if (stat((folder + name).c_str(), &st) != 0) continue;
-        times.push_back(int64_t(st.st_mtim.tv_sec) * 1000 + st.st_mtim.tv_nsec / 1000000);
+        dumped += stat((folder + name).c_str(), &st) == 0;
     }
-    dumped = int(times.size());
-    long most = 0;
-    for (size_t i = 1; i < times.size(); ++i)
-        most = std::max(most, long(times[i] - times[i - 1]));
-    return most;
+    return dumped;
 }
 
 class PageGrowthRun : public ::testing::Test {
@@ -155,7 +153,7 @@ protected:
         }
         return RunZqx(dir,
                       {"--headless", "--bundle", dir / "bundle", "--home", dir / "home", "--audio", "none",
-                       "--frames", std::to_string(frames), "--dump-frames", dir / "frames", "--every",
+                       "--frames", std::to_string(frames), "--frame-cost", "--dump-frames", dir / "frames", "--every",
                        std::to_string(kEvery), "--entry", site.URL("/page.html")},
                       nullptr, 90000 * SweepLimits::slow);
     }
@@ -174,10 +172,10 @@ protected:
         EXPECT_EQ(std::string::npos, r.err.find("ZQX: out of memory"));
         EXPECT_LE(r.peakResidentKiB, long(limitMiB) * 1024 * 11 / 10) << end;
         if (!frames) return;
-        int dumped = 0;
-        const long gap = LongestGapMs(dir / "frames", dumped);
-        EXPECT_EQ(kFrames / kEvery, dumped) << end;
-        EXPECT_LT(gap, kStallMs * SweepLimits::slow) << end;
+        EXPECT_EQ(kFrames / kEvery, Dumped(dir / "frames")) << end;
+        const long cpuMs = FrameCosts::Largest(r.err).cpuMs;
+        EXPECT_GE(cpuMs, 0) << "the run logged no frame cost\n" << end;
+        EXPECT_LT(cpuMs, kStallMs * SweepLimits::slow) << end;
     }
 
     static TempDir* sPicture;
