@@ -11,6 +11,7 @@
 #include "ZQXDate.h"
 #include "ZQXDebug.h"
 #include "ZQXMainThread.h"
+#include "ZQX3DModelRead.h"
 #include "ZQXPictureDecoder.h"
 #include "ZQXEGLCanvas.h"
 
@@ -91,11 +92,13 @@ void EAGLView::threadMain() {
         if (iTimerDue <= now) iTimerDue = now + Period(iTimerPeriodMs);
         hold.unlock();
         // A stepped clock gives the same frames on every run: the pictures
-        // being decoded on the worker are waited for (outside the frame and
-        // its engine thread CPU), so each is uploaded from the frame after
-        // its file came however busy the machine is.
+        // being decoded and the models being read on their workers are
+        // waited for (outside the frame and its engine thread CPU), so each
+        // is answered from the frame after its file came however busy the
+        // machine is.
         if (iSteppedClock)
-            while (shouldKeepRunning.load() && !ZQXPictureDecoder::Static()->WaitIdle(50)) {
+            while (shouldKeepRunning.load() &&
+                   !(ZQXPictureDecoder::Static()->WaitIdle(50) && ZQX3DModelRead::WaitIdle(50))) {
             }
         drawView();
     }

@@ -1,6 +1,7 @@
 #include "ZQX3DModelRead.h"
 
 #include <algorithm>
+#include <chrono>
 #include <condition_variable>
 #include <cstring>
 #include <deque>
@@ -26,6 +27,11 @@ public:
         }
         iWake.notify_one();
     }
+    bool WaitIdle(int timeoutMs) {
+        std::unique_lock<std::mutex> lock(iLock);
+        return iIdle.wait_for(lock, std::chrono::milliseconds(timeoutMs),
+                              [this] { return iQueue.empty() && !bReading; });
+    }
 
 private:
     Worker() : iThread([this] { Loop(); }) { iThread.detach(); }
@@ -37,12 +43,21 @@ private:
                 iWake.wait(lock, [this] { return !iQueue.empty(); });
                 read = std::move(iQueue.front());
                 iQueue.pop_front();
+                bReading = true;
             }
             read->Run();
+            read.reset();
+            {
+                std::lock_guard<std::mutex> lock(iLock);
+                bReading = false;
+            }
+            iIdle.notify_all();
         }
     }
     std::mutex iLock;
     std::condition_variable iWake;
+    std::condition_variable iIdle; // the queue emptied and nothing is read
+    bool bReading = false;
     std::deque<std::shared_ptr<ZQX3DModelRead>> iQueue;
     std::thread iThread;
 };
@@ -106,6 +121,10 @@ std::shared_ptr<ZQX3DModelRead> ZQX3DModelRead::Start(ZQXStream* data, const ZQX
     read->sName = name; // a copy of its own: the worker names the nodes after it
     Worker::Shared().Queue(read);
     return read;
+}
+
+bool ZQX3DModelRead::WaitIdle(int timeoutMs) {
+    return Worker::Shared().WaitIdle(timeoutMs);
 }
 
 ZQX3DModelRead::~ZQX3DModelRead() {

@@ -21,6 +21,11 @@ public:
     // reading; name is the root's (the model's URL).
     static std::shared_ptr<ZQX3DModelRead> Start(ZQXStream* data, const ZQXString& name);
 
+    // Waits up to timeoutMs until the reader has nothing queued and reads
+    // nothing; true when so. For runs that want the same frames every time
+    // (a stepped clock, tests) whatever the reader's pace.
+    static bool WaitIdle(int timeoutMs);
+
     ~ZQX3DModelRead();
     ZQX3DModelRead(const ZQX3DModelRead&) = delete;
     ZQX3DModelRead& operator=(const ZQX3DModelRead&) = delete;
