@@ -71,14 +71,14 @@ bool PlatformHeldKeys::See(const SDL_Event& e) {
         if (foreign_.erase(x.xkey.keycode)) pending_ = kForeign;
         down_.erase(x.xkey.keycode);
         break;
-    case FocusIn:
-        KeyboardBack(x.xfocus.display);
-        break;
-    case EnterNotify:
-        // Where the keyboard follows the mouse (the focus is PointerRoot,
-        // as with no window manager) no focus event says it came; keys down
-        // that were not seen to go down are another window's either way.
-        KeyboardBack(x.xcrossing.display);
+    case KeymapNotify:
+        // The server sends the keyboard as it stood right after each focus
+        // or crossing event that may bring the keyboard back (where it
+        // follows the mouse, no focus event says it came). Asking the
+        // server now instead would describe a later keyboard than the key
+        // events still queued after that one: a key let go since would be
+        // forgotten, and its queued repeats taken for a new press.
+        KeyboardBack(x.xkeymap.key_vector);
         break;
     default:
         break;
@@ -87,11 +87,9 @@ bool PlatformHeldKeys::See(const SDL_Event& e) {
 }
 
 // Keys let go while another program had the keyboard were never seen to go
-// up; keys down now that were never seen to go down went down there, and
+// up; keys down then that were never seen to go down went down there, and
 // are that program's until they come up.
-void PlatformHeldKeys::KeyboardBack(Display* display) {
-    char keys[32] = {};
-    XQueryKeymap(display, keys);
+void PlatformHeldKeys::KeyboardBack(const char (&keys)[32]) {
     auto isDown = [&](unsigned code) { return code < 256 && (keys[code / 8] & (1 << (code % 8))); };
     for (auto it = down_.begin(); it != down_.end();)
         it = isDown(*it) ? std::next(it) : down_.erase(it);

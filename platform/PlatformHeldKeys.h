@@ -34,8 +34,9 @@ public:
     unsigned AgeMs(const SDL_Event& e) const;
 
 private:
-    // The keyboard came to one of the program's windows.
-    void KeyboardBack(struct _XDisplay* display);
+    // The keyboard came to one of the program's windows, with these keys
+    // down (a bit per X key code).
+    void KeyboardBack(const char (&keys)[32]);
 
     enum Pending { kNone, kDown, kRepeat, kForeign };
     std::set<unsigned> down_;    // X key codes down

@@ -3,9 +3,11 @@
 #include "PlatformWindow.h"
 
 #include <SDL.h>
+#include <SDL_syswm.h>
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <memory>
 
 namespace platform_input_test {
@@ -43,6 +45,43 @@ SDL_Event Window(Uint8 what) {
     e.type = SDL_WINDOWEVENT;
     e.window.event = what;
     return e;
+}
+
+// The X server's own event, as SDL hands it on just before what it makes of
+// it. SDL copies the message as it queues the event.
+SDL_Event X(SDL_SysWMmsg& msg, const XEvent& x) {
+    msg = SDL_SysWMmsg{};
+    SDL_VERSION(&msg.version);
+    msg.subsystem = SDL_SYSWM_X11;
+    msg.msg.x11.event = x;
+    SDL_Event e{};
+    e.type = SDL_SYSWMEVENT;
+    e.syswm.msg = &msg;
+    return e;
+}
+
+XEvent XKey(int type, unsigned code) {
+    XEvent x{};
+    x.type = type;
+    x.xkey.keycode = code;
+    return x;
+}
+
+// The keyboard as the server sends it after a focus or crossing event.
+XEvent XKeymap(std::initializer_list<unsigned> down) {
+    XEvent x{};
+    x.type = KeymapNotify;
+    for (unsigned code : down)
+        x.xkeymap.key_vector[code / 8] |= char(1 << (code % 8));
+    return x;
+}
+
+XEvent XFocus(int type) {
+    XEvent x{};
+    x.type = type;
+    x.xfocus.mode = NotifyNormal;
+    x.xfocus.detail = NotifyNonlinear;
+    return x;
 }
 
 std::vector<PlatformEvent> Feed(PlatformInput& input, std::initializer_list<SDL_Event> events) {
@@ -332,6 +371,49 @@ TEST_F(PlatformInputPump, KeysBelongToTheWindowTheyWentDownOn) {
     EXPECT_TRUE(out.empty()) << "a release or repeat without its press (pressed elsewhere) is dropped";
     out = Pump({Key(SDL_KEYDOWN, SDLK_RETURN), Key(SDL_KEYUP, SDLK_RETURN)});
     ASSERT_EQ(out.size(), 2u) << "a later press of the same key is the game's";
+}
+
+// A key's X events still queued behind the focus coming back tell of the
+// keyboard as it was then, whatever it is by the time they are read. Return
+// held on the search screen, the screen closing while it is held: the
+// server's repeats queued before the release (SDL, having let the key go
+// with the focus, calls the first a new press) and the release reach
+// nothing, though the key is up by the time the focus event is read. A key
+// another program held when the keyboard came back is that program's; one
+// let go elsewhere is pressed anew on the game.
+TEST_F(PlatformInputPump, KeysTheServerQueuedBehindTheFocusKeepTheirOwner) {
+    constexpr unsigned kReturn = 36, kA = 38, kLeft = 113;
+    uint32_t panel = 7;
+    int offered = 0;
+    input.SetKeyTaker([&] { return panel; });
+    input.SetFilter([&](const SDL_Event& e) { return (e.type == SDL_KEYDOWN || e.type == SDL_KEYUP) && ++offered; });
+    SDL_SysWMmsg m[8];
+    auto out = Pump({X(m[0], XKey(KeyPress, kReturn)), Key(SDL_KEYDOWN, SDLK_RETURN), X(m[1], XKey(KeyPress, kReturn)),
+                     Key(SDL_KEYDOWN, SDLK_RETURN, KMOD_NONE, true)});
+    EXPECT_TRUE(out.empty());
+    EXPECT_EQ(offered, 2) << "the screen hears its key's press and repeat";
+    panel = 0; // Return took the query and the screen closed
+    out = Pump({X(m[0], XFocus(FocusOut)), Key(SDL_KEYUP, SDLK_RETURN), X(m[1], XFocus(FocusIn)),
+                X(m[2], XKeymap({kReturn, kA})), X(m[3], XKey(KeyPress, kReturn)), Key(SDL_KEYDOWN, SDLK_RETURN),
+                X(m[4], XKey(KeyPress, kA)), Key(SDL_KEYDOWN, SDLK_a), X(m[5], XKey(KeyPress, kReturn)),
+                Key(SDL_KEYDOWN, SDLK_RETURN, KMOD_NONE, true), X(m[6], XKey(KeyRelease, kReturn)),
+                Key(SDL_KEYUP, SDLK_RETURN), X(m[7], XKey(KeyRelease, kA)), Key(SDL_KEYUP, SDLK_a)});
+    for (const PlatformEvent& e : out)
+        ADD_FAILURE() << "the page heard key " << e.key << " (" << int(e.type) << ")";
+
+    out = Pump({X(m[0], XKey(KeyPress, kLeft)), Key(SDL_KEYDOWN, SDLK_LEFT), X(m[1], XFocus(FocusOut)),
+                Key(SDL_KEYUP, SDLK_LEFT), X(m[2], XFocus(FocusIn)), X(m[3], XKeymap({})),
+                X(m[4], XKey(KeyPress, kLeft)), Key(SDL_KEYDOWN, SDLK_LEFT), X(m[5], XKey(KeyPress, kReturn)),
+                Key(SDL_KEYDOWN, SDLK_RETURN), X(m[6], XKey(KeyRelease, kReturn)), Key(SDL_KEYUP, SDLK_RETURN)});
+    ASSERT_EQ(out.size(), 5u) << "Left, let go in another program, is pressed anew; a new Return is the page's";
+    EXPECT_EQ(out[0].type, T::KeyDown);
+    EXPECT_EQ(out[1].type, T::KeyUp);
+    EXPECT_EQ(out[2].type, T::KeyDown);
+    EXPECT_EQ(out[2].key, PlatformKeys::Left);
+    EXPECT_EQ(out[3].type, T::KeyDown);
+    EXPECT_EQ(out[4].type, T::KeyUp);
+    EXPECT_EQ(out[4].key, PlatformKeys::Enter);
+    EXPECT_EQ(offered, 2) << "the closed screen hears nothing more";
 }
 
 } // namespace platform_input_test
