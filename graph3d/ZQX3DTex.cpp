@@ -26,11 +26,19 @@ const UploadFormat* FormatOf(ZQXImage::PIXELFORMAT pixelFormat) {
     return nullptr;
 }
 
-void SetTextureParameters() {
+// A new texture of the picture's size bound, its texels pixels (rows
+// 4-byte aligned, as GL unpacks them by default) or, null, left for
+// uploads in strips; its name.
+GLuint NewTexture(const UploadFormat* use, int w, int h, const void* pixels) {
+    GLuint name = 0;
+    ZQXGL::GenTextures(1, &name);
+    ZQXGL::BindTexture(GL_TEXTURE_2D, name);
+    ZQXGL::TexImage2D(GL_TEXTURE_2D, 0, GLint(use->internal), w, h, 0, use->format, use->type, pixels);
     ZQXGL::TexParameterf(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
     ZQXGL::TexParameterf(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     ZQXGL::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
     ZQXGL::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
+    return name;
 }
 
 } // namespace
@@ -89,13 +97,7 @@ int ZQX3DTex::UploadWithin(int64_t* budget) {
     }
     if (*budget <= 0) return 0;
     if (!iTexID) {
-        GLuint name = 0;
-        ZQXGL::GenTextures(1, &name);
-        iTexID = name;
-        ZQXGL::BindTexture(GL_TEXTURE_2D, iTexID);
-        ZQXGL::TexImage2D(GL_TEXTURE_2D, 0, GLint(use->internal), iWidth, iHeight, 0, use->format, use->type,
-                          nullptr);
-        SetTextureParameters();
+        iTexID = NewTexture(use, iWidth, iHeight, nullptr);
     } else {
         ZQXGL::BindTexture(GL_TEXTURE_2D, iTexID);
     }
@@ -135,16 +137,7 @@ void ZQX3DTex::MakeTopDown() {
 void ZQX3DTex::Upload() {
     MakeTopDown();
     const UploadFormat* use = FormatOf(iPixelFormat);
-    if (use && lpRow0) {
-        GLuint name = 0;
-        ZQXGL::GenTextures(1, &name);
-        iTexID = name;
-        ZQXGL::BindTexture(GL_TEXTURE_2D, iTexID);
-        // Rows are 4-byte aligned, as GL unpacks them by default.
-        ZQXGL::TexImage2D(GL_TEXTURE_2D, 0, GLint(use->internal), iWidth, iHeight, 0, use->format, use->type,
-                          lpRow0);
-        SetTextureParameters();
-    }
+    if (use && lpRow0) iTexID = NewTexture(use, iWidth, iHeight, lpRow0);
     iMagFilter = GL_LINEAR;
     // Pixels live in GL memory only; the shape stays readable.
     ZQXMem::Free(lpBuffer);
