@@ -2,6 +2,7 @@
 
 #include <chrono>
 
+#include "ZQXMemBudget.h"
 #include "ZQXStream.h"
 
 ZQXPictureJob::ZQXPictureJob(ZQXImage* image, ZQXStream* file, ZQXImage::PIXELFORMAT fmt)
@@ -16,6 +17,13 @@ ZQXPictureJob::ZQXPictureJob(ZQXImage* image, ZQXStream* file, ZQXImage::PIXELFO
         return;
     }
     if (size <= 0) return;
+    // The copy the worker decodes from is a page-sized block too.
+    if (!ZQXMemBudget::Fits(size)) {
+        ZQXMemBudget::Refuse(size);
+        iWhy.why = PlatformImageDecoder::Failure::kNoMemory;
+        iWhy.refusedFileBytes = size;
+        return;
+    }
     iBytes.resize(size_t(size));
     const int got = file->Read(iBytes.data(), 1, size);
     iBytes.resize(size_t(got > 0 ? got : 0));
@@ -35,7 +43,7 @@ ZQXImage* ZQXPictureJob::TakeImage() {
 }
 
 void ZQXPictureJob::Run() {
-    if (!bCancelled.load(std::memory_order_relaxed) && lpImage && !iWhy.fileTooLarge)
+    if (!bCancelled.load(std::memory_order_relaxed) && lpImage && !iWhy.fileTooLarge && !iWhy.refusedFileBytes)
         iResult = lpImage->DecodeBytes(iBytes.data(), iBytes.size(), iFormat, &iWhy);
     std::vector<unsigned char>().swap(iBytes);
     bDone.store(true, std::memory_order_release);

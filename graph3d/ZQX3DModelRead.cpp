@@ -108,15 +108,30 @@ std::shared_ptr<ZQX3DModelRead> ZQX3DModelRead::Start(ZQXStream* data, const ZQX
     std::shared_ptr<ZQX3DModelRead> read(new ZQX3DModelRead());
     // One block of the announced size; a stream that cannot tell its size
     // is read in steps.
+    // The copy is a page-sized block: admitted as it is made, and a model
+    // whose copy does not fit is answered at once as refused.
     std::vector<unsigned char>& bytes = read->iBytes;
+    const auto refused = [&read](int64_t block) {
+        ZQXMemBudget::Refuse(block);
+        std::vector<unsigned char>().swap(read->iBytes);
+        read->iRead = ZQX3DNode::kNoMemory;
+        read->iRefused = block;
+        read->iSize = -1; // not looked at: the refusal is the answer
+        read->bDone.store(true, std::memory_order_release);
+        return read;
+    };
     const int size = data->Remaining();
     if (size >= 0) {
+        if (!ZQXMemBudget::Fits(size)) return refused(size);
         bytes.resize(size_t(size));
         bytes.resize(size_t(data->Read(bytes.data(), 1, size)));
     } else {
         std::vector<unsigned char> chunk(64 << 10);
-        for (int got; (got = data->Read(chunk.data(), 1, int(chunk.size()))) > 0;)
+        for (int got; (got = data->Read(chunk.data(), 1, int(chunk.size()))) > 0;) {
+            if (bytes.capacity() - bytes.size() < size_t(got) && !ZQXMemBudget::Fits(int64_t(bytes.size()) * 2 + got))
+                return refused(int64_t(bytes.size()) * 2 + got);
             bytes.insert(bytes.end(), chunk.begin(), chunk.begin() + got);
+        }
     }
     read->sName = name; // a copy of its own: the worker names the nodes after it
     Worker::Shared().Queue(read);

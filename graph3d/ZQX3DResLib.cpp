@@ -80,7 +80,7 @@ void ZQX3DResStub::FinishModel() {
         if (node) node->Free();
         const int64_t block = read->Refused();
         ZQX_DPF(1,
-                "Model %S is not loaded for want of memory: a block of %lld %s of its meshes does not fit "
+                "Model %S is not loaded for want of memory: a block of %lld %s for it does not fit "
                 "the memory limit of %lld MiB%s",
                 sName, static_cast<long long>(block >= (1 << 20) ? block >> 20 : block >> 10),
                 block >= (1 << 20) ? "MiB" : "KiB", static_cast<long long>(ZQXMemBudget::Limit() >> 20),

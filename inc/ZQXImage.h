@@ -14,6 +14,7 @@ struct ZQXImageDecoding {
     int refusedWidth = 0;
     int refusedHeight = 0;
     bool fileTooLarge = false; // the file was past any picture's size: not read
+    int64_t refusedFileBytes = 0; // the file's copy did not fit the memory budget: not read
 };
 
 // A picture: size, pixel format and flag word, with virtual access to its

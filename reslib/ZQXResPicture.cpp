@@ -104,6 +104,12 @@ void LogRefusal(const char* what, const ZQXString& name, ZQXStream* data) {
 }
 
 void LogRefusal(const char* what, const ZQXString& name, const ZQXImageDecoding& why) {
+    if (why.refusedFileBytes > 0) {
+        ZQX_DPF(1, "%s %S is not loaded for want of memory: its file of %lld KiB does not fit the memory limit of %lld MiB",
+                what, name, static_cast<long long>(why.refusedFileBytes >> 10),
+                static_cast<long long>(ZQXMemBudget::Limit() >> 20));
+        return;
+    }
     LogReason(what, name, why.fileTooLarge ? kFileTooLarge : Reason(why.why), why.refusedWidth, why.refusedHeight);
 }
 

@@ -1,6 +1,7 @@
 #include "PictureFixtures.h"
 #include "PlatformImageDecoder.h"
 #include "ZQXMemBudget.h"
+#include "ZQXPictureDecoder.h"
 #include "Surfaces.h"
 #include "TempDir.h"
 #include "../../graph2d/ZQXImageCopy.h" // internal: the converter and its tables
@@ -310,6 +311,28 @@ TEST(PictureDecoder, PixelsPastTheMemoryBudgetAreRefusedFromTheHeader) {
     EXPECT_EQ(before + 1, ZQXMemBudget::Refusals());
     ZQXMemBudget::SetLimit(limit);
     EXPECT_EQ(0, LoadBytes(img.get(), png, ZQXImage::PIXELFORMAT_AUTO));
+}
+
+// The copy of a picture's file that the decoder's worker reads from is a
+// block the page sized too: with no room it is not made, the picture is
+// refused for want of memory and the refusal counted against the page.
+TEST(PictureDecoder, AFileWhoseCopyDoesNotFitIsRefusedUnread) {
+    const std::string png = SmallRgbaPng();
+    ZQXDataBuf buf;
+    buf.PackData(png.data(), int(png.size()));
+    ZQXMemStream* stream = ZQXMemStream::Create(buf, 0);
+    const int64_t limit = ZQXMemBudget::Limit();
+    ZQXMemBudget::SetLimit(1);
+    const unsigned before = ZQXMemBudget::Refusals();
+    ZQXPictureJob refused(ZQXRawImage::Create(), stream, ZQXImage::PIXELFORMAT_AUTO);
+    EXPECT_EQ(before + 1, ZQXMemBudget::Refusals());
+    ZQXMemBudget::SetLimit(limit);
+    EXPECT_EQ(int64_t(png.size()), refused.iWhy.refusedFileBytes);
+    EXPECT_EQ(PlatformImageDecoder::Failure::kNoMemory, refused.iWhy.why);
+    // With room the same file is copied whole.
+    ZQXPictureJob kept(ZQXRawImage::Create(), stream, ZQXImage::PIXELFORMAT_AUTO);
+    EXPECT_EQ(0, kept.iWhy.refusedFileBytes);
+    stream->Close();
 }
 
 TEST(ImageLoading, AutomaticFormatFollowsTheAlphaChannel) {

@@ -4,6 +4,7 @@
 #include "Scene3DFixture.h"
 #include "UITestKit.h"
 #include "ZQX3DMesh.h"
+#include "ZQX3DModelRead.h"
 #include "ZQX3DMtl.h"
 #include "ZQX3DSkinNode.h"
 #include "ZQXMemBudget.h"
@@ -304,6 +305,24 @@ TEST_F(ModelReadTest, AMeshTheMemoryBudgetRefusesEndsTheReading) {
     ASSERT_NE(nullptr, n->FirstChild()->lpMesh);
     EXPECT_EQ(0, static_cast<ZQX3DMesh*>(n->FirstChild()->lpMesh)->iVertexNum);
     EXPECT_EQ(0, static_cast<ZQX3DMesh*>(n->FirstChild()->lpMesh)->iVertices.Num());
+}
+
+// The copy of the file the reader's worker reads from is admitted too: one
+// that does not fit is answered at once as refused, nothing queued.
+TEST_F(ModelReadTest, AFileWhoseCopyDoesNotFitIsRefusedUnread) {
+    const std::string bytes = zqxmodel::Write(Leaf(9));
+    ZQXStream* s = StreamOf(bytes);
+    const int64_t old = ZQXMemBudget::Limit();
+    ZQXMemBudget::SetLimit(1);
+    const unsigned refusals = ZQXMemBudget::Refusals();
+    const std::shared_ptr<ZQX3DModelRead> read = ZQX3DModelRead::Start(s, ZQXString(kURL));
+    ZQXMemBudget::SetLimit(old);
+    s->Close();
+    EXPECT_EQ(refusals + 1, ZQXMemBudget::Refusals());
+    ASSERT_TRUE(read->Done());
+    EXPECT_EQ(ZQX3DNode::kNoMemory, read->Read());
+    EXPECT_EQ(int64_t(bytes.size()), read->Refused());
+    EXPECT_EQ(nullptr, read->Take());
 }
 
 TEST_F(ModelReadTest, NestingDeeperThanTheLimitEndsTheReading) {
