@@ -41,6 +41,18 @@ protected:
                ", function () { exitApp(); });\n"
                "</script>\n</html>\n";
     }
+    // A page running script that ends the run once done (a script
+    // expression) holds, no sooner than ms: what a loaded machine does
+    // later is waited for, up to a minute, not counted missing.
+    static std::string PageUntil(const std::string& script, int ms, const std::string& done) {
+        return "<html>\n<body>{}</body>\n<script>\n" + script +
+               "var runStarted = Date.now();\n"
+               "setInterval(100, function () { var t = Date.now() - runStarted;\n"
+               "  if (t >= 60000 || (t >= " +
+               std::to_string(ms) + " && (" + done +
+               "))) exitApp(); });\n"
+               "</script>\n</html>\n";
+    }
     // Runs the page from the bundle, or (public) from site as a public
     // page, with the given ports public as well.
     Result Run(const std::string& page, bool publicPage = false, std::vector<int> ports = {}) {
@@ -59,8 +71,9 @@ protected:
             setenv("ZQX_PUBLIC_TEST_PORTS", list.c_str(), 1);
             entry = site.URL("/app/hostile.zml");
         }
+        // Pages end the run themselves; the frame count only ends a hung one.
         return RunZqx(dir, {"--headless", "--realtime", "--frame-cost", "--bundle", dir / "bundle", "--home",
-                            dir / "home", "--audio", "none", "--frames", "1500", "--entry", entry});
+                            dir / "home", "--audio", "none", "--frames", "6000", "--entry", entry});
     }
     // The engine lived through the run, within its memory, no frame taking
     // more of the engine thread's CPU than the goal or holding it for
@@ -411,14 +424,18 @@ TEST_P(LargeAnswers, AreKeptWithinThePeersBudgetAndNeverConvertedUnread) {
                                  ? ""
                                  : "if (this.readyState == 4) { var t = this.responseText;\n"
                                    "  DBOut('read ' + t.length + ' ' + t.charCodeAt(t.length - 1)); }\n";
-    Result r = Run(Page("var heartbeats = 0;\n"
+    // The run lasts runMs and then until every answer came or was
+    // refused: inflating twelve 60 MiB answers on a loaded machine may take
+    // longer, and an answer still on its way is not one lost.
+    Result r = Run(PageUntil("var heartbeats = 0, decided = 0;\n"
                         "setInterval(100, function () { ++heartbeats; });\n"
                         "for (var i = 0; i < " +
                             std::to_string(c.answers) +
                             "; ++i) (function (i) {\n"
                             "  var x = new XMLHttpRequest();\n"
                             "  x.onreadystatechange = function () { DBOut('answer ' + this.readyState + ' ' "
-                            "+ this.status);\n" +
+                            "+ this.status);\n"
+                            "if (this.readyState == 4 || this.readyState == 0) ++decided;\n" +
                             read +
                             "};\n"
                             "  x.open('GET', '" +
@@ -428,7 +445,7 @@ TEST_P(LargeAnswers, AreKeptWithinThePeersBudgetAndNeverConvertedUnread) {
                             "setTimeout(" +
                             std::to_string(c.runMs - 100) +
                             ", function () { DBOut('heartbeats ' + heartbeats); });\n",
-                        c.runMs));
+                        c.runMs, "decided >= " + std::to_string(c.answers)));
     ExpectLivedWithinBounds(r, c.memoryMiB);
     EXPECT_EQ(r.err.find("the process holds more than"), std::string::npos) << r.err;
     // The page's own timer ran through: no memory stop ended it (a run

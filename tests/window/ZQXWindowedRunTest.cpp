@@ -737,7 +737,9 @@ protected:
         if (HasFatalFailure()) return;
         EXPECT_EQ(panel.w, landscape ? 480 : 320);
         ASSERT_TRUE(desk->Type("Red Shoes and Cafe by the Old Harbour")) << desk->LastError();
-        ASSERT_TRUE(Suggested("&query=Red%20Shoes%20and%20Cafe%20by%20the%20Old%20Harbour")) << Log();
+        ASSERT_TRUE(Suggested("&query=Red%20Shoes%20and%20Cafe%20by%20the%20Old%20Harbour"))
+            << "no suggestion asked for the whole query: " << Targets(server.RequestsTo("/suggest")) << "\n"
+            << Log();
         int end = -1, start = -1;
         auto caretWith = [&](const std::function<bool(const XScreenShot&, int, std::pair<int, int>)>& around) {
             int at = -1;

@@ -149,6 +149,21 @@ bool XDesktop::Tool(const std::string& args) {
     return false;
 }
 
+// A tapped key is down for milliseconds, but xdotool, put off by a loaded
+// machine between its press and its release, can hold it long enough for
+// the server to repeat it into the text. Taps go without the server's
+// repeat; only keys held down on purpose (KeyDown) want it.
+bool XDesktop::Tapped(const std::string& args) {
+    if (!display_) return Tool(args);
+    Display* d = D(display_);
+    XAutoRepeatOff(d);
+    XSync(d, False);
+    const bool ok = Tool(args);
+    XAutoRepeatOn(d);
+    XSync(d, False);
+    return ok;
+}
+
 bool XDesktop::MoveTo(const XWindowBox& window, int x, int y) {
     const int sx = window.x + x, sy = window.y + y;
     // Already there: xdotool's --sync would wait for a move that never
@@ -193,7 +208,7 @@ bool XDesktop::Type(const std::string& text) {
     std::string quoted = "'";
     for (char c : text)
         quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return Tool("type --delay 5 -- " + quoted + "'");
+    return Tapped("type --delay 5 -- " + quoted + "'");
 }
 
 bool XDesktop::AddKey(const std::string& name) {
@@ -221,7 +236,7 @@ bool XDesktop::AddKey(const std::string& name) {
 }
 
 bool XDesktop::Keys(const std::string& names) {
-    return Tool("key --delay 5 " + names);
+    return Tapped("key --delay 5 " + names);
 }
 
 XWindowBox XDesktop::OpenOtherWindow(const std::string& title, int x, int y, int w, int h) {

@@ -103,6 +103,7 @@ public:
 
 private:
     bool Tool(const std::string& args);
+    bool Tapped(const std::string& args);
     // A client message of `type` about a window, with up to five words,
     // sent to `to` for the listeners of `mask`.
     void SendMessage(unsigned long about, unsigned long to, const char* type,
