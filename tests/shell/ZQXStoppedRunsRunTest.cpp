@@ -7,6 +7,7 @@
 // shares its stop with the handlers it calls); a remote call cancelled by
 // a getter of its own answer or its id calls nothing; and the refusals of one call are
 // logged once, whatever the number of items they refuse.
+#include "FrameCosts.h"
 #include "ShellFakes.h"
 #include "ZqxChild.h"
 
@@ -35,8 +36,8 @@ protected:
                   "  { type: '3dlayer', id: 'world', w: 320, h: 480, top_layer: true, camera: {} }" +
                       items + " ] } }</body>\n<script>\nvar w = UIBody.getElementById('world');\n" + kEndless +
                       script + "</script></html>\n");
-        return RunZqx(dir, {"--headless", "--bundle", dir / "bundle", "--home", dir / "home", "--audio", "none",
-                            "--frames", "40", "--entry", "dod://res/t/page.zml"});
+        return RunZqx(dir, {"--headless", "--frame-cost", "--bundle", dir / "bundle", "--home", dir / "home",
+                            "--audio", "none", "--frames", "40", "--entry", "dod://res/t/page.zml"});
     }
     TempDir dir;
 };
@@ -82,10 +83,13 @@ TEST_P(StoppedRead, TheCallReturnsWithinTheLimitAndTheNextTimerRuns) {
     ASSERT_EQ(r.status, 0) << r.err;
     const long ms = Millis(r.err, "next timer after ");
     ASSERT_GE(ms, 0) << r.err;
-    // The time limit (0.5 s of the engine's CPU time) plus a little, on
-    // the wall clock of a loaded machine; each getter run to the
-    // watchdog's next look took 50 ms, 10 s for the 200.
-    EXPECT_LT(ms, 4000) << r.err;
+    // The time limit (0.5 s of the engine's CPU time) and what a stop may
+    // take past it, on the engine thread's own clock: each getter run to
+    // the watchdog's next look took 50 ms, 10 s for the 200. A loaded
+    // machine stretches the wall clock's figure past 4 s, not this one.
+    const FrameCosts::Cost cost = FrameCosts::Largest(r.err);
+    ASSERT_GE(cost.cpuMs, 0) << r.err;
+    EXPECT_LT(cost.cpuMs, 500 + FrameCosts::kAfterStopMs) << "next timer after " << ms << " ms\n" << r.err;
     EXPECT_EQ(Occurrences(r.err, "script ran longer than 0.5 s: stopped"), 1u) << r.err;
     // A stopped remote call is not sent: nothing goes out for it.
     EXPECT_EQ(Occurrences(r.err, "URL :"), 0u) << r.err;

@@ -14,6 +14,7 @@
 // the run's time limit is short (20 ms of CPU, twice that under the
 // sanitizer) so the sweep's some 1,700 stops add up to a minute or two,
 // not the default 10 s each.
+#include "FrameCosts.h"
 #include "ShellFakes.h"
 #include "SweepLimits.h"
 #include "ZqxChild.h"
@@ -172,18 +173,20 @@ protected:
 
 TEST_F(UnendingValuesRun, EveryMethodReturnsWithinTheLimitAndTheNextTimerRuns) {
     MakeDirs(dir / "bundle/res/res/t");
-    // The time limit plus a second (more under the sanitizer, which runs
-    // slower). A reader that went on past the stop ran each of the list's
-    // 2,000 getters to the watchdog's next look (a quarter of the limit):
-    // 10 s at this limit.
+    // A reader that went on past the stop ran each of the list's 2,000
+    // getters to the watchdog's next look (a quarter of the limit): 10 s of
+    // the engine thread's CPU at this limit, in the frame of the stop. The
+    // frames are held to the limit and what a stop may take past it; the
+    // page's own wall clock only lists a call that took seconds (a loaded
+    // machine stretched stopped calls to 1.4 s there).
     dir.Write("bundle/res/res/t/sweep.zml",
               "<html><body>{ body: { w: '100%', h: '100%', items: [\n"
               "  { type: '3dlayer', id: 'world', w: 320, h: 480, top_layer: true, camera: {} } ] } }</body>\n"
               "<script>\nvar LIMIT = " +
-                  std::to_string(kTimeLimitMs + 1000 * SweepLimits::slow) + ";\n" + kUnendingSweepPage + "</script></html>\n");
+                  std::to_string(kTimeLimitMs + 5000 * SweepLimits::slow) + ";\n" + kUnendingSweepPage + "</script></html>\n");
     const int limitMs = static_cast<int>(std::chrono::milliseconds(limits.hangLimit).count()) * 2;
-    Result r = RunZqx(dir, {"--headless", "--bundle", dir / "bundle", "--home", dir / "home", "--audio", "none",
-                            "--frames", "100000", "--entry", "dod://res/t/sweep.zml"},
+    Result r = RunZqx(dir, {"--headless", "--frame-cost", "--bundle", dir / "bundle", "--home", dir / "home", "--audio",
+                            "none", "--frames", "100000", "--entry", "dod://res/t/sweep.zml"},
                       nullptr, limitMs);
     const std::string end = SweepEnd(r.err, "sweeping ");
     EXPECT_EQ(r.status, 0) << end;
@@ -192,6 +195,9 @@ TEST_F(UnendingValuesRun, EveryMethodReturnsWithinTheLimitAndTheNextTimerRuns) {
     ASSERT_NE(done, std::string::npos) << end;
     const std::string summary = r.err.substr(done, r.err.find('\n', done) - done);
     EXPECT_EQ(summary.substr(summary.find("; slow: ") + 8), "") << summary;
+    const FrameCosts::Cost cost = FrameCosts::Largest(r.err);
+    ASSERT_GE(cost.cpuMs, 0) << end;
+    EXPECT_LT(cost.cpuMs, kTimeLimitMs + FrameCosts::kAfterStopMs) << summary;
     // The sweep reached the classes a page makes, and their values were
     // read: many calls were stopped.
     int prototypes = 0, calls = 0, stopped = 0;
