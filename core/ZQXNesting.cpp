@@ -37,11 +37,11 @@ void Log(const char* key, const std::string& place) {
 }
 
 int Reads() {
-    return detail::tRead.open;
+    return detail::tRead.open & ~detail::kMarked;
 }
 
 void Mark() {
-    detail::tRead.marked = true;
+    detail::tRead.open |= detail::kMarked;
 }
 
 bool InRead() {
@@ -58,7 +58,7 @@ void detail::EndMarkedRead() {
     if (tLevels == 0) tLogged = false;
     // A refusal for depth logged under levels still open stays told until
     // they close (Level) or a later read ends without them.
-    tRead.marked = tLogged;
+    tRead.open = tLogged ? kMarked : 0;
 }
 
 int TakeUpTo(const char* key, int n) {

@@ -231,6 +231,20 @@ bool zqxJSRunEndedNow(JSContext* cx);
 inline bool zqxJSRunEnded(JSContext* cx) {
     return ZQXJSRunEnd::gMaybe.load(std::memory_order_relaxed) != 0 && zqxJSRunEndedNow(cx);
 }
+// Whether a native call must ask the watchdog on its way in (the
+// run-ended word is up) ...
+inline bool zqxJSCallAsked() {
+    return ZQXJSRunEnd::gMaybe.load(std::memory_order_relaxed) != 0;
+}
+// ... and on its way out (that word, or the memory look, ZQXJSMemoryWatch.h).
+inline bool zqxJSCallEndAsked() {
+    return ZQXJSRunEnd::gMaybe.load(std::memory_order_relaxed) != 0 ||
+           ZQXMemBudget::gLookDue.load(std::memory_order_relaxed);
+}
+// A native call's answer when zqxJSCallEndAsked: false when its run was
+// ended meanwhile, else ok; the memory is looked at as it returns. Out of
+// line, so that the call's usual way keeps nothing live across it.
+[[gnu::cold]] bool zqxJSCallEnd(JSContext* cx, bool ok);
 // Whether a native reading a page's values gives up: the script run it
 // serves was ended (zqxJSRunEnded), a pending request to end it taken first
 // (a native walking plain data runs no script that would take it). The
@@ -367,16 +381,20 @@ template <class T> struct ZQXJSTraits;
 template <class T> class ZQXJSArgNative;
 template <class T, ZQXJSFreed F = ZQXJSTraits<T>::kFreed, class Body>
 bool zqxJSWith(JSContext* cx, unsigned argc, JS::Value* vp, Body&& body);
+template <class T, ZQXJSFreed F, class Body>
+bool zqxJSWithOpen(JSContext* cx, unsigned argc, JS::Value* vp, Body& body);
+template <class T, ZQXJSFreed F, class Body>
+bool zqxJSWithAsked(JSContext* cx, unsigned argc, JS::Value* vp, Body& body);
 template <class T> ZQXJSArgNative<T> zqxJSNativeOf(const JS::Value& v);
 template <class T> ZQXJSArgNative<T> zqxJSNativeOf(JSObject* obj);
 template <class T, class Base, ZQXJSFreed F> struct ZQXJSDerivedTraits;
 
 // The holding reader's way to a class's traits lookup (From): the holding
-// reader (zqxJSWith, zqxJSNativeOf) and a derived class's traits are its
-// only friends.
+// reader (zqxJSWith's zqxJSWithOpen, zqxJSNativeOf) and a derived class's
+// traits are its only friends.
 class ZQXJSTraitsFrom {
     template <class T, ZQXJSFreed F, class Body>
-    friend bool zqxJSWith(JSContext* cx, unsigned argc, JS::Value* vp, Body&& body);
+    friend bool zqxJSWithOpen(JSContext* cx, unsigned argc, JS::Value* vp, Body& body);
     template <class T> friend ZQXJSArgNative<T> zqxJSNativeOf(const JS::Value& v);
     template <class T> friend ZQXJSArgNative<T> zqxJSNativeOf(JSObject* obj);
     template <class T, class Base, ZQXJSFreed F> friend struct ZQXJSDerivedTraits;
@@ -485,29 +503,52 @@ template <class T> ZQXJSArgNative<T> zqxJSNativeArg(const JS::CallArgs& args, un
 // traits' kFreed unless the method says otherwise). Every native of a
 // script class goes through here. A body that answers bool refuses its
 // arguments with false and a script error pending (zqxJSFail, ZQXJSFail.h).
+//
+// A run that was stopped ends here, also when it was stopped inside the
+// body (script that a description's getter ran): false without an
+// exception ends the caller as the interrupt does. What the call builds
+// counts against one total (ZQXNesting::Read), and each kind of refusal it
+// meets logs one line, whatever the number of items refused; the memory
+// limit is looked at as the call returns. A call while no run is ended and
+// no look is due pays a load of each word on the way in and out: the
+// watchdog is asked out of line (zqxJSWithAsked, zqxJSCallEnd), so the
+// usual call saves no registers for a call it does not make.
 template <class T, ZQXJSFreed F, class Body>
 bool zqxJSWith(JSContext* cx, unsigned argc, JS::Value* vp, Body&& body) {
-    using Traits = ZQXJSTraits<T>;
-    // The result slot still holds the callee here: a failing answer names it.
-    JS::CallArgs args = JS::CallArgsFromVp(argc, vp);
-    // A run that was stopped ends here, also when it was stopped inside the
-    // body (script that a description's getter ran): false without an
-    // exception ends the caller as the interrupt does.
-    if (zqxJSRunEnded(cx)) return false;
-    const ZQXJSMemoryLook look(cx); // the memory limit, as the call returns
-    // What the call builds counts against one total, and each kind of
-    // refusal it meets logs one line, whatever the number of items refused.
-    ZQXNesting::Read read;
-    T* self = ZQXJSTraitsFrom::This<T>(args);
-    auto hold = Traits::Hold::Protect(self);
-    if (!self || !hold) return zqxJSNoNative<T, F>(cx, args);
-    args.rval().setUndefined();
-    if constexpr (std::is_same_v<decltype(body(cx, args, self)), bool>) {
-        return body(cx, args, self) && !zqxJSRunEnded(cx);
-    } else {
-        body(cx, args, self);
-        return !zqxJSRunEnded(cx);
+    if (zqxJSCallAsked()) return zqxJSWithAsked<T, F>(cx, argc, vp, body);
+    return zqxJSWithOpen<T, F>(cx, argc, vp, body);
+}
+
+// zqxJSWith once the call's run is known not to be ended.
+template <class T, ZQXJSFreed F, class Body>
+inline bool zqxJSWithOpen(JSContext* cx, unsigned argc, JS::Value* vp, Body& body) {
+    bool ok;
+    {
+        ZQXNesting::Read read;
+        // The result slot still holds the callee here: a failing answer names it.
+        const JS::CallArgs args = JS::CallArgsFromVp(argc, vp);
+        T* self = ZQXJSTraitsFrom::This<T>(args);
+        auto hold = ZQXJSTraits<T>::Hold::Protect(self);
+        if (!self || !hold) {
+            ok = zqxJSNoNative<T, F>(cx, args);
+        } else {
+            args.rval().setUndefined();
+            if constexpr (std::is_same_v<decltype(body(cx, args, self)), bool>) {
+                ok = body(cx, args, self);
+            } else {
+                body(cx, args, self);
+                ok = true;
+            }
+        }
     }
+    return zqxJSCallEndAsked() ? zqxJSCallEnd(cx, ok) : ok;
+}
+
+// zqxJSWith while the run-ended word is up: the watchdog says whether this
+// call's run is the one ended.
+template <class T, ZQXJSFreed F, class Body>
+[[gnu::noinline, gnu::cold]] bool zqxJSWithAsked(JSContext* cx, unsigned argc, JS::Value* vp, Body& body) {
+    return !zqxJSRunEndedNow(cx) && zqxJSWithOpen<T, F>(cx, argc, vp, body);
 }
 
 // The same wrapper for a native with no native `this` (a class's function
@@ -515,28 +556,41 @@ bool zqxJSWith(JSContext* cx, unsigned argc, JS::Value* vp, Body&& body) {
 // runs with the result preset to undefined, under the call's one total and
 // once-a-call refusal lines, and a stopped run ends the caller. Every
 // native that is no method of a bound native goes through here.
-template <class Body> bool zqxJSCallWith(JSContext* cx, unsigned argc, JS::Value* vp, Body&& body) {
-    JS::CallArgs args = JS::CallArgsFromVp(argc, vp);
-    if (zqxJSRunEnded(cx)) return false;
-    const ZQXJSMemoryLook look(cx); // the memory limit, as the call returns
-    ZQXNesting::Read read;
-    args.rval().setUndefined();
-    if constexpr (std::is_same_v<decltype(body(cx, args)), bool>) {
-        return body(cx, args) && !zqxJSRunEnded(cx);
-    } else {
-        body(cx, args);
-        return !zqxJSRunEnded(cx);
+template <class Body> inline bool zqxJSCallOpen(JSContext* cx, unsigned argc, JS::Value* vp, Body& body) {
+    bool ok;
+    {
+        ZQXNesting::Read read;
+        const JS::CallArgs args = JS::CallArgsFromVp(argc, vp);
+        args.rval().setUndefined();
+        if constexpr (std::is_same_v<decltype(body(cx, args)), bool>) {
+            ok = body(cx, args);
+        } else {
+            body(cx, args);
+            ok = true;
+        }
     }
+    return zqxJSCallEndAsked() ? zqxJSCallEnd(cx, ok) : ok;
+}
+template <class Body>
+[[gnu::noinline, gnu::cold]] bool zqxJSCallWithAsked(JSContext* cx, unsigned argc, JS::Value* vp,
+                                                     Body& body) {
+    return !zqxJSRunEndedNow(cx) && zqxJSCallOpen(cx, argc, vp, body);
+}
+template <class Body> bool zqxJSCallWith(JSContext* cx, unsigned argc, JS::Value* vp, Body&& body) {
+    if (zqxJSCallAsked()) return zqxJSCallWithAsked(cx, argc, vp, body);
+    return zqxJSCallOpen(cx, argc, vp, body);
 }
 // A named native of class T answering freed on a freed native: the braces
-// that follow are its body, run with cx, args and self (never null).
+// that follow are its body, run with cx, args and self (never null). The
+// body is inline: zqxJSWithAsked calls it too, and the usual path keeps
+// it inlined all the same.
 #define ZQXJS_METHOD_FREED(T, name, freed)                                                                   \
-    void name##Body(JSContext* cx, const JS::CallArgs& args, T* self);                                       \
+    inline void name##Body(JSContext* cx, const JS::CallArgs& args, T* self);                                \
     bool name(JSContext* cx, unsigned argc, JS::Value* vp) {                                                 \
         return zqxJSWith<T, freed>(cx, argc, vp, name##Body);                                                \
     }                                                                                                        \
-    void name##Body([[maybe_unused]] JSContext* cx, [[maybe_unused]] const JS::CallArgs& args,               \
-                    [[maybe_unused]] T* self)
+    inline void name##Body([[maybe_unused]] JSContext* cx, [[maybe_unused]] const JS::CallArgs& args,        \
+                           [[maybe_unused]] T* self)
 // The same answering as T's traits say.
 #define ZQXJS_METHOD(T, name) ZQXJS_METHOD_FREED(T, name, ZQXJSTraits<T>::kFreed)
 

@@ -6,7 +6,7 @@
 struct JSContext;
 
 // The memory limit is looked at as memory grows, not only where the
-// interpreter collects: as every native call returns (ZQXJSMemoryLook in
+// interpreter collects: as every native call returns (zqxJSCallEnd in
 // zqxJSWith) and as a native reads each value of a page's (zqxJSReadStopped),
 // so that a page that keeps adding texts to items, headers or parameters is
 // stopped within a tenth past the limit, at the line of the call that took
@@ -21,15 +21,3 @@ void zqxJSLookAtMemory(JSContext* cx);
 inline void zqxJSWatchMemory(JSContext* cx) {
     if (ZQXMemBudget::gLookDue.load(std::memory_order_relaxed)) zqxJSLookAtMemory(cx);
 }
-
-// Looks (zqxJSWatchMemory) as the native call it is made in returns.
-class ZQXJSMemoryLook {
-public:
-    explicit ZQXJSMemoryLook(JSContext* context) : cx(context) {}
-    ~ZQXJSMemoryLook() { zqxJSWatchMemory(cx); }
-    ZQXJSMemoryLook(const ZQXJSMemoryLook&) = delete;
-    ZQXJSMemoryLook& operator=(const ZQXJSMemoryLook&) = delete;
-
-private:
-    JSContext* cx;
-};

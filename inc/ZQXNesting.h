@@ -42,14 +42,14 @@ public:
 };
 
 namespace detail {
-// The reads open on this thread, and whether the outermost one has left
-// anything its end must clear (a count, a line, its number): every native
-// call opens a read, and most build nothing, so opening and closing one
-// costs an increment and a test.
+// The reads open on this thread, plus kMarked while the outermost one has
+// left anything its end must clear (a count, a line, its number): every
+// native call opens a read, and most build nothing, so opening one costs an
+// increment and closing one a decrement and one comparison.
 struct ReadState {
     int open = 0;
-    bool marked = false;
 };
+constexpr int kMarked = 1 << 30;
 inline thread_local ReadState tRead;
 void EndMarkedRead();
 } // namespace detail
@@ -59,7 +59,7 @@ inline Read::Read() {
 }
 
 inline Read::~Read() {
-    if (--detail::tRead.open == 0 && detail::tRead.marked) detail::EndMarkedRead();
+    if (--detail::tRead.open == detail::kMarked) detail::EndMarkedRead();
 }
 
 // Counts one item built from key's description in the current read. False

@@ -456,6 +456,12 @@ bool zqxJSRunEndedNow(JSContext* cx) {
     return w && w->Context() == cx && w->RunEnded();
 }
 
+bool zqxJSCallEnd(JSContext* cx, bool ok) {
+    ok = ok && !zqxJSRunEnded(cx);
+    zqxJSWatchMemory(cx);
+    return ok;
+}
+
 // A native walking plain data runs no script that would take the watch
 // thread's request: it is taken here, and a run it ends stops the read.
 bool zqxJSReadStopped(JSContext* cx) {
