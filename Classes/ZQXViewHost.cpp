@@ -52,7 +52,7 @@ bool ZQXViewHost::Modal() const {
 }
 
 bool ZQXViewHost::Settled() const {
-    return Modal() && !lpKeyWindow->Animating();
+    return Modal() && !lpKeyWindow->Animating() && !lpKeyWindow->Waiting();
 }
 
 bool ZQXViewHost::PanelTurnedBack() const {

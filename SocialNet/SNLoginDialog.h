@@ -20,6 +20,9 @@ public:
 
     // SNRequestDelegate
     void RequestDidLoad(SNRequest*, SNValue result) override;
+    // The session asked for after the log-in page: the dialog is not done
+    // until it comes (or its request's own time limit ends it).
+    bool WaitsOnWork() const override { return lpGetSessionRequest != nullptr; }
     void RequestDidFail(SNRequest*, const SNError& error) override;
 
 protected:

@@ -371,6 +371,13 @@ CGAffineTransform UIView::PresentationTransform() const {
     return iLayerAnimations.back().second.ValueAt(UIRunLoop::Main()->Now());
 }
 
+bool UIView::Waiting() const {
+    if (WaitsOnWork()) return true;
+    for (const auto& v : iSubviews)
+        if (v->Waiting()) return true;
+    return false;
+}
+
 bool UIView::Animating() const {
     if (iRunning > 0) return true;
     for (const auto& v : iSubviews)

@@ -160,6 +160,11 @@ public:
     // Whether an animation of this view or of a view inside it is still
     // running: such views take no touches, as on the platform.
     bool Animating() const;
+    // Whether this view or one inside it waits on work of its own (a
+    // request in flight): a panel that does has not settled, however still
+    // it looks.
+    bool Waiting() const;
+    virtual bool WaitsOnWork() const { return false; }
 
     // Layer animations of the drawn transform, by key (a new one replaces
     // the one of its key); the last added is drawn, at the main run loop's

@@ -181,6 +181,26 @@ TEST_F(HostileSocialRun, SessionValuesOutOfRangeRefuseTheLogin) {
     }
 }
 
+// A session answer slower than a headless run's wait for input still logs
+// in: the dialog waits on its request, not on the player, so no Escape is
+// sent for it (before, a loaded machine's slow answer cancelled the log-in).
+TEST_F(HostileSocialRun, ASlowSessionAnswerIsWaitedFor) {
+    FakeWebSite web;
+    web.Set("/login.php", Html("Log in", "location.href = 'snconnect://success?auth_token=T1';"));
+    const std::string answer = hostile_social::HttpAnswer(
+        "<?xml version=\"1.0\"?><auth_getSession_response><session_key>SK1</session_key><uid>42</uid>"
+        "<expires>0</expires><secret>SS1</secret></auth_getSession_response>");
+    hostile_social::RestServer rest(answer);
+    rest.iServer.SetResponder([answer](const std::string&) {
+        return ScriptedServer::Script{ScriptedServer::Pause(7000), ScriptedServer::Send(answer)};
+    });
+    Result r = Run("DBOut('login ' + SocialNet.login() + ' ' + SocialNet.getUserId()); finish();", rest.URL(),
+                   web.URL());
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.err.find("login 1 42\n"), std::string::npos) << r.err;
+    EXPECT_EQ(r.err.find("dismissed (Escape)"), std::string::npos) << r.err;
+}
+
 // Values in range log in (the checks refuse no session a server really
 // gives), also from an answer padded with 100,000 distinct elements, read
 // on the dialog's connection thread.
