@@ -53,9 +53,7 @@ struct Pages {
     }
 
     static bool Busy(ZQXUIPage* page) {
-        const int s = page ? page->GetLoadState() : ZQXUIPage::LOAD_NONE;
-        return s == ZQXUIPage::LOAD_FILE || s == ZQXUIPage::LOAD_INCLUDE || s == ZQXUIPage::LOAD_RESLIB ||
-               s == ZQXUIPage::LOAD_DOWNLOAD;
+        return page && page->Loading();
     }
 
     // Loads url into the root page (a fresh application on base.zml when a

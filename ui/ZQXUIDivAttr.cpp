@@ -83,11 +83,14 @@ void ZQXUIDiv::BuildItemsOf(JSContext* cx, ZQXUIKeys& keys) {
 // and its one line for depth.
 void ZQXUIDiv::BuildItems(JSContext* cx, JS::HandleObject arr, int logEmptyType) {
     ZQXNesting::Read read;
-    JS::RootedValue prop(cx);
-    JS::RootedObject element(cx);
-    zqxJSEachElement(cx, arr, {"items", ZQXNesting::kMostItems}, [&](uint32_t, JS::HandleValue v) {
+    zqxJSEachElement(cx, arr, {"items", ZQXNesting::kMostItems},
+                     [&](uint32_t, JS::HandleValue v) { return BuildItem(cx, v, logEmptyType); });
+}
+
+bool ZQXUIDiv::BuildItem(JSContext* cx, JS::HandleValue v, int logEmptyType) {
         if (!v.isObject()) return true;
-        element = &v.toObject();
+        JS::RootedValue prop(cx);
+        JS::RootedObject element(cx, &v.toObject());
         // Styles first: a style may give the type. Every key is read once.
         element = ApplyCSS(cx, element);
         ZQXUIKeys keys(cx);
@@ -126,7 +129,6 @@ void ZQXUIDiv::BuildItems(JSContext* cx, JS::HandleObject arr, int logEmptyType)
         }
         item->Release(); // the father holds the item from here on
         return true;
-    });
 }
 
 int ZQXUIDiv::ApplyAttr(const ZQXString& key, JS::HandleValue v, int pass) {

@@ -96,6 +96,18 @@ const Case kCases[] = {
     {"LongUIText", NoFiles,
      "var t = createItemByType('text'); UIBody.appendChild(t);"
      " t.setText('ab cd efg\\n'.repeat(838861)); done();"},
+    // Opened as the application's page: its body is decoded, evaluated and
+    // built, then its own script says it is done.
+    {"PageBodyAtItsBound",
+     [](const TempDir& dir) {
+         std::string body = "<html><body>{ body: { w: '100%', h: '100%', items: [\n";
+         for (int i = 0; i < 65000; ++i) body += "{ type: 'div', w: 4, h: 4, background: " + std::to_string(i) + " },\n";
+         body += "{ type: 'text', w: 300, text: '" + std::string((15 << 20) - body.size() - 4096, 'x') + "' } ] } }";
+         body += "</body><script>DBOut('done'); var k = 0; (function f() { if (++k == 30) exitApp();"
+                 " else setTimeout(1, f); })();</script></html>\n";
+         dir.Write("bundle/res/res/t/body.zml", body);
+     },
+     "UIBody.openURL('dod://res/t/body.zml');"},
 };
 
 class ZQXPageWorkRun : public ::testing::TestWithParam<Case> {
