@@ -92,6 +92,8 @@ public:
     uint32_t iNextItem = 0;  // the next of the body's items to build
     int32_t iItemsTaken = 0; // items the body built so far, nested ones included
     int32_t iBodyEnd = 0;    // where "</body>" stands in sPageText
+    bool bParseDue = false;  // a long text's sections are scanned: its scripts and body start next frame
+    int64_t iStepStartNs = -1; // the engine thread's CPU time when this frame's share of the load began
     // The page file's "onFileDownload", told once what it started is done.
     ZQXString sDeferredDownload;
     bool bDeferredDownload = false;
@@ -213,7 +215,7 @@ protected:
     void ApplyStyles(JS::HandleObject page);
     // Loads the page a description's "url" names, if any.
     void ApplyURLOf(JS::HandleObject obj);
-    bool Working() const { return lpTextRead || lpBodyScript || lpBodyItems; }
+    bool Working() const { return lpTextRead || bParseDue || lpBodyScript || lpBody; }
     // Ends the load with a reported error.
     void Fail(const char* message);
     // The URL to request for url: session id and cookies added.

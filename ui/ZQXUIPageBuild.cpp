@@ -2,8 +2,8 @@
 // the body compiled off the engine thread, the body's items built a share
 // a frame. The page shows, and its post-scripts run, once it is whole.
 #include <jsapi.h>
+#include <time.h>
 
-#include "PlatformThreadTimes.h"
 #include "ZQXGenUIEnv.h"
 #include "ZQXJSConvert.h"
 #include "ZQXJSErrorLog.h"
@@ -16,24 +16,30 @@
 
 namespace {
 
+// The engine thread's CPU time, ns: read once an item, so the clock, not
+// the scheduler's statistics.
 int64_t ThreadRunNs() {
-    PlatformThreadTimes times;
-    PlatformThreadTimes::Now(times);
-    return times.runNs;
+    timespec ts{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return int64_t(ts.tv_sec) * 1000000000 + ts.tv_nsec;
 }
 
 } // namespace
 
 bool ZQXUIPage::StepLoad() {
     ZQXRef<ZQXUIPage> hold = zqxProtect(this); // the page's scripts may drop the page
+    if ((lpTextRead && !lpTextRead->Done()) || (lpBodyScript && !lpBodyScript->Done())) return false;
+    iStepStartNs = ThreadRunNs();
     if (lpTextRead) {
-        if (!lpTextRead->Done()) return false;
         sPageText = lpTextRead->Text();
         lpTextRead.reset();
         TextRead(sTextURL);
+    } else if (bParseDue) {
+        bParseDue = false;
+        ParseZML();
     } else if (lpBodyScript) {
         JSContext* cx = lpEnv->GetJSCX();
-        if (!lpBodyScript->Done() || !cx) return false;
+        if (!cx) return true;
         const int serial = iLoadSerial;
         const std::unique_ptr<ZQXJSOffThreadScript> script = std::move(lpBodyScript);
         // Other pages' scripts ran since the pre-scripts: the body sees its own page.
@@ -45,6 +51,7 @@ bool ZQXUIPage::StepLoad() {
     } else if (lpBody) {
         BuildBody();
     }
+    iStepStartNs = -1;
     if (Working()) return false;
     if (bDeferredDownload) {
         bDeferredDownload = false;
@@ -60,6 +67,7 @@ void ZQXUIPage::DropLoadWork() {
         if (JSContext* cx = lpEnv->GetJSCX()) lpBodyScript->Cancel(cx);
         lpBodyScript.reset();
     }
+    bParseDue = false;
     lpBodyItems.reset();
     lpBody.reset();
     bDeferredDownload = false;
@@ -71,7 +79,8 @@ int ZQXUIPage::BuildBody() {
     ZQXRef<ZQXUIPage> hold = zqxProtect(this); // an item's script may drop the page
     const int serial = iLoadSerial;
     const std::string bodyName = zqxPageUtf8(ZQXString("Body of ") + sURL);
-    const int64_t start = ThreadRunNs();
+    // The frame's share counts what its step did before (the body's run).
+    const int64_t start = iStepStartNs >= 0 ? iStepStartNs : ThreadRunNs();
     bool spent = false;
     {
         // What the body's items cannot take is placed in the body's text.

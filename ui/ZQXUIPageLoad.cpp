@@ -13,6 +13,7 @@
 #include "ZQXGenUIEnv.h"
 #include "ZQXHttpHub.h"
 #include "ZQXHttpHubStub.h"
+#include "ZQXJSOffThreadScript.h"
 #include "ZQXPageReach.h"
 #include "ZQXPageTextRead.h"
 #include "ZQXScriptPlace.h"
@@ -477,6 +478,13 @@ void ZQXUIPage::ParseRes() {
         const int open = sPageText.IndexOf(kOpen, iScanPos);
         if (open < 0) {
             iScanPos = 0;
+            // A long text's scans cost a frame of their own: its scripts
+            // and body start in the next one.
+            if (sPageText.Len() >= ZQXJSOffThreadScript::kShortestUnits) {
+                bParseDue = true;
+                lpEnv->AddLoadingPage(this);
+                return;
+            }
             ParseZML();
             return;
         }

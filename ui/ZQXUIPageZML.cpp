@@ -3,6 +3,10 @@
 #include <js/GCAPI.h>
 #include <js/PropertyAndElement.h>
 
+#include <iterator>
+#include <memory>
+#include <string>
+
 #include "ZQXDebug.h"
 #include "ZQXJSCatchableRead.h"
 #include "ZQXJSConvert.h"
@@ -144,24 +148,35 @@ int ZQXUIPage::ParseZML() {
         return -1;
     }
     iBodyEnd = end;
-    ZQXString code(ZQX_T("var __pagecode="));
-    if (end > body + 6) code += text.Substring(body + 6, end);
-    code += ZQX_T(";\n__pagecode;");
     const ZQXString bodyName = ZQXString("Body of ") + sURL;
+    const std::string file = zqxPageUtf8(bodyName);
     NoteOrigins(text, body + 6, end, bodyName);
     // The prefix adds no line: the body's first line keeps its number.
     const int line = ZQXUIPageSourceMap::LineAt(text, body + 6);
+    static const char16_t kPrefix[] = u"var __pagecode=";
+    static const char16_t kSuffix[] = u";\n__pagecode;";
+    const int from = body + 6, units = end > from ? end - from : 0;
     // A long body is compiled on the script library's helper threads and
     // run the first frame after (StepLoad); a short one here.
-    lpBodyScript = ZQXJSOffThreadScript::Start(cx, false, code, zqxPageUtf8(bodyName).c_str(), line);
-    if (lpBodyScript) {
-        iLoadState = LOAD_BODY;
-        lpEnv->AddLoadingPage(this);
-        return 0;
+    if (units >= ZQXJSOffThreadScript::kShortestUnits) {
+        auto code = std::make_shared<std::u16string>();
+        code->reserve(std::size(kPrefix) + units + std::size(kSuffix));
+        code->append(kPrefix).append(reinterpret_cast<const char16_t*>(*text) + from, size_t(units)).append(kSuffix);
+        const char16_t* start = code->data();
+        const size_t n = code->size();
+        lpBodyScript = ZQXJSOffThreadScript::Start(cx, false, start, n, std::move(code), file.c_str(), line);
+        if (lpBodyScript) {
+            iLoadState = LOAD_BODY;
+            lpEnv->AddLoadingPage(this);
+            return 0;
+        }
     }
+    ZQXString code(ZQX_T("var __pagecode="));
+    if (units > 0) code += text.Substring(from, end);
+    code += ZQX_T(";\n__pagecode;");
     JS::RootedObject global(cx, lpEnv->GetJSGlobalObj());
     JS::RootedValue page(cx);
-    const bool ok = zqxJSEvaluate(cx, global, code, zqxPageUtf8(bodyName).c_str(), line, &page) == 0;
+    const bool ok = zqxJSEvaluate(cx, global, code, file.c_str(), line, &page) == 0;
     return BodyEvaluated(serial, ok, page);
 }
 
