@@ -61,6 +61,18 @@ std::string ManyNodesModel() {
     return bytes;
 }
 
+// A page body at its bound (15 MiB): 65,000 divisions, the first of which
+// says when it is built, and a long text, which says so too; script runs
+// once the body is whole.
+std::string BigBody(const std::string& script) {
+    std::string body = "<html><body>{ body: { w: '100%', h: '100%', items: [\n"
+                       "{ type: 'div', w: 4, h: 4, onLoad: function () { DBOut('first'); } },\n";
+    for (int i = 1; i < 65000; ++i) body += "{ type: 'div', w: 4, h: 4, background: " + std::to_string(i) + " },\n";
+    body += "{ type: 'text', id: 'end', w: 300, onLoad: function () { DBOut('last'); }, text: '";
+    body += std::string((15 << 20) - body.size() - 4096, 'x') + "' } ] } }";
+    return body + "</body><script>" + script + "</script></html>\n";
+}
+
 struct Case {
     const char* name;
     // Files the page names, under bundle/res/res/t/.
@@ -100,12 +112,9 @@ const Case kCases[] = {
     // built, then its own script says it is done.
     {"PageBodyAtItsBound",
      [](const TempDir& dir) {
-         std::string body = "<html><body>{ body: { w: '100%', h: '100%', items: [\n";
-         for (int i = 0; i < 65000; ++i) body += "{ type: 'div', w: 4, h: 4, background: " + std::to_string(i) + " },\n";
-         body += "{ type: 'text', w: 300, text: '" + std::string((15 << 20) - body.size() - 4096, 'x') + "' } ] } }";
-         body += "</body><script>DBOut('done'); var k = 0; (function f() { if (++k == 30) exitApp();"
-                 " else setTimeout(1, f); })();</script></html>\n";
-         dir.Write("bundle/res/res/t/body.zml", body);
+         dir.Write("bundle/res/res/t/body.zml",
+                   BigBody("DBOut('done'); var k = 0; (function f() { if (++k == 30) exitApp();"
+                           " else setTimeout(1, f); })();"));
      },
      "UIBody.openURL('dod://res/t/body.zml');"},
 };
@@ -175,6 +184,55 @@ TEST(ZQXPageWorkEnd, AModelBeingReadAsTheAppEndsIsDropped) {
     EXPECT_FALSE(r.killed);
     EXPECT_EQ(0u, LogLinesWith(r.err, "ch6: loaded").size()) << r.err;
 }
+
+// A long body is built over frames: what the page hears keeps its order
+// (each item's onLoad as it is built, the post-scripts once the body is
+// whole), and a page left or an application ended meanwhile stops the
+// building where it stands.
+struct BuildCase {
+    const char* name;
+    // Run by the application's script the 12th frame after it opened the
+    // long page (null: nothing), while the body is being built.
+    const char* meanwhile;
+    const char* lines; // what the run logs on channel 6, in order
+};
+
+const BuildCase kBuildCases[] = {
+    {"Whole", nullptr, "first last done:true"},
+    {"LeftForAnotherPage", "UIBody.openURL('dod://res/t/small.zml');", "first small"},
+    {"ApplicationEnded", "exitApp();", "first"},
+    {"ApplicationSwitched", "switchApp('dod://res/t/small.zml');", "first small"},
+};
+
+class ZQXPageBuildRun : public ::testing::TestWithParam<BuildCase> {};
+
+TEST_P(ZQXPageBuildRun, ALongBodyIsBuiltOverFramesInItsOrder) {
+    const BuildCase& c = GetParam();
+    TempDir dir;
+    WriteFixtureBundle(dir, "7");
+    MakeDirs(dir / "bundle/res/res/t");
+    dir.Write("bundle/res/res/t/body.zml",
+              BigBody("DBOut('done:' + (UIBody.getElementById('end') != null)); exitApp();"));
+    dir.Write("bundle/res/res/t/small.zml", "<body>{ body: { items: [] } }</body><script>DBOut('small'); exitApp();</script>\n");
+    dir.Write("bundle/res/res/t/page.zml",
+              std::string("<body>{ body: { items: [] } }</body><script>\n"
+                          "var n = 0; UIBody.openURL('dod://res/t/body.zml');\n"
+                          "setInterval(1, function () { if (++n == 12) {") +
+                  (c.meanwhile ? c.meanwhile : "") + "} });\n</script>\n");
+    Result r = RunZqx(dir,
+                      {"--headless", "--bundle", dir / "bundle", "--home", dir / "home", "--audio", "none", "--frames",
+                       "100000", "--entry", "dod://res/t/page.zml"},
+                      nullptr, 120000);
+    ASSERT_EQ(0, r.status) << r.err;
+    EXPECT_FALSE(r.killed);
+    std::string heard;
+    for (const std::string& line : LogLinesWith(r.err, "ch6: "))
+        heard += (heard.empty() ? "" : " ") + line.substr(line.find("ch6: ") + 5);
+    EXPECT_EQ(c.lines, heard) << r.err.substr(r.err.size() > 4000 ? r.err.size() - 4000 : 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Pages, ZQXPageBuildRun, ::testing::ValuesIn(kBuildCases),
+                         [](const ::testing::TestParamInfo<BuildCase>& info) { return info.param.name; });
 
 INSTANTIATE_TEST_SUITE_P(Pages, ZQXPageWorkRun, ::testing::ValuesIn(kCases),
                          [](const ::testing::TestParamInfo<Case>& info) { return info.param.name; });
