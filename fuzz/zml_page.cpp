@@ -52,9 +52,7 @@ struct Pages {
         env->SetScreenSize(ZQXPoint(320, 480));
     }
 
-    static bool Busy(ZQXUIPage* page) {
-        return page && page->Loading();
-    }
+    static bool Busy(ZQXUIPage* page) { return page && page->Loading(); }
 
     // Loads url into the root page (a fresh application on base.zml when a
     // script ended the last one) and steps until the load settles. The loader

@@ -89,10 +89,10 @@ public:
     std::unique_ptr<ZQXJSOffThreadScript> lpBodyScript;
     std::unique_ptr<JS::PersistentRootedObject> lpBody; // the body's description while its items are built
     std::unique_ptr<JS::PersistentRootedObject> lpBodyItems;
-    uint32_t iNextItem = 0;  // the next of the body's items to build
-    int32_t iItemsTaken = 0; // items the body built so far, nested ones included
-    int32_t iBodyEnd = 0;    // where "</body>" stands in sPageText
-    bool bParseDue = false;  // a long text's sections are scanned: its scripts and body start next frame
+    uint32_t iNextItem = 0;    // the next of the body's items to build
+    int32_t iItemsTaken = 0;   // items the body built so far, nested ones included
+    int32_t iBodyEnd = 0;      // where "</body>" stands in sPageText
+    bool bParseDue = false;    // a long text's sections are scanned: its scripts and body start next frame
     int64_t iStepStartNs = -1; // the engine thread's CPU time when this frame's share of the load began
     // The page file's "onFileDownload", told once what it started is done.
     ZQXString sDeferredDownload;

@@ -92,12 +92,12 @@ int ZQXUIPage::BuildBody() {
             ZQXNesting::TakeUpTo("items", iItemsTaken);
             JS::RootedObject items(cx, *lpBodyItems);
             int built = 0;
-            zqxJSEachElementFrom(cx, items, {"items", ZQXNesting::kMostItems}, iNextItem,
-                                 [&](uint32_t, JS::HandleValue v) {
-                                     if (!BuildItem(cx, v, 0)) return false;
-                                     spent = ++built >= kItemsPerFrame || ThreadRunNs() - start >= kBuildNsPerFrame;
-                                     return !spent;
-                                 });
+            zqxJSEachElementFrom(
+                cx, items, {"items", ZQXNesting::kMostItems}, iNextItem, [&](uint32_t, JS::HandleValue v) {
+                    if (!BuildItem(cx, v, 0)) return false;
+                    spent = ++built >= kItemsPerFrame || ThreadRunNs() - start >= kBuildNsPerFrame;
+                    return !spent;
+                });
             iItemsTaken = ZQXNesting::Taken();
         }
         // An item's script loaded another page, which dropped this build.

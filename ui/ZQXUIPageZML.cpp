@@ -161,7 +161,9 @@ int ZQXUIPage::ParseZML() {
     if (units >= ZQXJSOffThreadScript::kShortestUnits) {
         auto code = std::make_shared<std::u16string>();
         code->reserve(std::size(kPrefix) + units + std::size(kSuffix));
-        code->append(kPrefix).append(reinterpret_cast<const char16_t*>(*text) + from, size_t(units)).append(kSuffix);
+        code->append(kPrefix)
+            .append(reinterpret_cast<const char16_t*>(*text) + from, size_t(units))
+            .append(kSuffix);
         const char16_t* start = code->data();
         const size_t n = code->size();
         lpBodyScript = ZQXJSOffThreadScript::Start(cx, false, start, n, std::move(code), file.c_str(), line);

@@ -213,7 +213,8 @@ TEST_P(ZQXPageBuildRun, ALongBodyIsBuiltOverFramesInItsOrder) {
     MakeDirs(dir / "bundle/res/res/t");
     dir.Write("bundle/res/res/t/body.zml",
               BigBody("DBOut('done:' + (UIBody.getElementById('end') != null)); exitApp();"));
-    dir.Write("bundle/res/res/t/small.zml", "<body>{ body: { items: [] } }</body><script>DBOut('small'); exitApp();</script>\n");
+    dir.Write("bundle/res/res/t/small.zml",
+              "<body>{ body: { items: [] } }</body><script>DBOut('small'); exitApp();</script>\n");
     dir.Write("bundle/res/res/t/page.zml",
               std::string("<body>{ body: { items: [] } }</body><script>\n"
                           "var n = 0; UIBody.openURL('dod://res/t/body.zml');\n"
