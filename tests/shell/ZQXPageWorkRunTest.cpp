@@ -82,7 +82,16 @@ struct Case {
     const char* give;
     // A line the run logs once (null: none asked).
     const char* line = nullptr;
+    // Under the sanitizer the page's freed blocks wait in its quarantine:
+    // a page at the body bound holds more than the default memory limit.
+    bool wideUnderSanitizer = false;
 };
+
+#if defined(__SANITIZE_ADDRESS__)
+const char kSanitizerMemory[] = " ScriptMemoryLimit=\"2048\"";
+#else
+const char kSanitizerMemory[] = "";
+#endif
 
 void NoFiles(const TempDir&) {}
 
@@ -116,7 +125,7 @@ const Case kCases[] = {
                    BigBody("DBOut('done'); var k = 0; (function f() { if (++k == 30) exitApp();"
                            " else setTimeout(1, f); })();"));
      },
-     "UIBody.openURL('dod://res/t/body.zml');"},
+     "UIBody.openURL('dod://res/t/body.zml');", nullptr, true},
 };
 
 class ZQXPageWorkRun : public ::testing::TestWithParam<Case> {
@@ -134,7 +143,8 @@ TEST_P(ZQXPageWorkRun, NoFrameHoldsTheEngineThreadPastTheGoal) {
     const Case& c = GetParam();
     c.write(dir);
     dir.Write("bundle/config.xml",
-              "<?xml version=\"1.0\"?>\n<ZQX><Property dktmark=\"7\" ScriptTimeLimit=\"60\"/></ZQX>\n");
+              std::string("<?xml version=\"1.0\"?>\n<ZQX><Property dktmark=\"7\" ScriptTimeLimit=\"60\"") +
+                  (c.wideUnderSanitizer ? kSanitizerMemory : "") + "/></ZQX>\n");
     dir.Write("bundle/res/res/t/page.zml",
               std::string("<html><body>{ body: { w: '100%', h: '100%', background: 0, items: [\n"
                           "  { type: '3dlayer', id: 'world', w: 320, h: 480, frame_update: 1 } ] } }</body>\n"
