@@ -12,6 +12,8 @@
 #include "ZQXDebug.h"
 #include "ZQXMainThread.h"
 #include "ZQX3DModelRead.h"
+#include "ZQXJSOffThreadScript.h"
+#include "ZQXPageTextRead.h"
 #include "ZQXPictureDecoder.h"
 #include "ZQXEGLCanvas.h"
 
@@ -92,13 +94,15 @@ void EAGLView::threadMain() {
         if (iTimerDue <= now) iTimerDue = now + Period(iTimerPeriodMs);
         hold.unlock();
         // A stepped clock gives the same frames on every run: the pictures
-        // being decoded and the models being read on their workers are
+        // being decoded, the models being read, the long pages being
+        // decoded and the long scripts being compiled on their workers are
         // waited for (outside the frame and its engine thread CPU), so each
         // is answered from the frame after its file came however busy the
         // machine is.
         if (iSteppedClock)
             while (shouldKeepRunning.load() &&
-                   !(ZQXPictureDecoder::Static()->WaitIdle(50) && ZQX3DModelRead::WaitIdle(50))) {
+                   !(ZQXPictureDecoder::Static()->WaitIdle(50) && ZQX3DModelRead::WaitIdle(50) &&
+                     ZQXPageTextRead::WaitIdle(50) && ZQXJSOffThreadScript::WaitIdle(50))) {
             }
         drawView();
     }

@@ -75,6 +75,10 @@ int TakeUpTo(const char* key, int n) {
     return granted;
 }
 
+int Taken() {
+    return Reads() > 0 ? tItems : 0;
+}
+
 bool Take(const char* key) {
     return TakeUpTo(key, 1) == 1;
 }

@@ -52,11 +52,7 @@ struct Pages {
         env->SetScreenSize(ZQXPoint(320, 480));
     }
 
-    static bool Busy(ZQXUIPage* page) {
-        const int s = page ? page->GetLoadState() : ZQXUIPage::LOAD_NONE;
-        return s == ZQXUIPage::LOAD_FILE || s == ZQXUIPage::LOAD_INCLUDE || s == ZQXUIPage::LOAD_RESLIB ||
-               s == ZQXUIPage::LOAD_DOWNLOAD;
-    }
+    static bool Busy(ZQXUIPage* page) { return page && page->Loading(); }
 
     // Loads url into the root page (a fresh application on base.zml when a
     // script ended the last one) and steps until the load settles. The loader

@@ -111,6 +111,7 @@ public:
     ZQXQDList iQDList;
     int32_t iQDDirty = 0;
     ZQXTArray<ZQXUIItem*> iReleaseItems; // one reference each
+    ZQXTArray<ZQXUIPage*> iLoadingPages; // pages whose load goes on over frames, one reference each
     ZQXSimpleAni iDownloadAni;
     ZQXTCArray<ZQXFadeImageItem> iFadeImages;
     std::unique_ptr<ZQXAppContext> lpOwnSettings; // an engine without applications' contexts
@@ -189,6 +190,9 @@ public:
     // A page's load ended: when it is the root or top page, it came now (a
     // key that went down while it loaded went down on what came before).
     void PageLoaded(ZQXUIPage* page);
+    // The page's load goes on over the next frames (a long file decoded,
+    // a long body compiled or built): Update steps it until it is done.
+    void AddLoadingPage(ZQXUIPage* page);
     virtual int AppBack();
     // 1, after one report naming door, url and the reason, when the running
     // application may not open url as a page of its own; else 0.
@@ -264,6 +268,10 @@ protected:
     virtual int UpdateAnimations();
     virtual int ReleaseAwaitingItems();
     virtual int LoadPendingApp();
+    // One step of each page's load that goes on over frames.
+    void StepLoadingPages();
+    // Drops the loads going on over frames (the application ends).
+    void DropLoadingPages();
     virtual int Update3DResLib();
     // The top 3D layer's touch handling (passes 0, then 1); non-zero when
     // it took the touch.

@@ -311,6 +311,11 @@ struct ZQXJSList {
 // ended: the native then ends its caller too (and sends nothing).
 bool zqxJSEachElement(JSContext* cx, JS::HandleObject list, const ZQXJSList& how,
                       const std::function<bool(uint32_t, JS::HandleValue)>& each);
+// The same from element next on, for a reader that reads a long list over
+// frames: next moves past each element handed (or skipped), and a cut
+// list's line is the first call's (next 0).
+bool zqxJSEachElementFrom(JSContext* cx, JS::HandleObject list, const ZQXJSList& how, uint32_t& next,
+                          const std::function<bool(uint32_t, JS::HandleValue)>& each);
 // How many elements list (a page's array) holds, for a native that needs
 // only the count or a fixed few elements: the one other reader of a list's
 // length beside zqxJSEachElement. A length that cannot be read (a proxy's

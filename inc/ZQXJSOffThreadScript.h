@@ -37,6 +37,11 @@ public:
     static std::unique_ptr<ZQXJSOffThreadScript> Start(JSContext* cx, bool ownScope, const char* utf8, size_t n,
                                                        std::shared_ptr<const void> keep, const char* file,
                                                        int line);
+    // Waits up to timeoutMs until no compile started is still going (done,
+    // cancelled or dropped); true when so. For runs that want the same
+    // frames every time (a stepped clock, tests) whatever the helpers' pace.
+    static bool WaitIdle(int timeoutMs);
+
     ~ZQXJSOffThreadScript();
     ZQXJSOffThreadScript(const ZQXJSOffThreadScript&) = delete;
     ZQXJSOffThreadScript& operator=(const ZQXJSOffThreadScript&) = delete;
@@ -73,4 +78,8 @@ private:
     int iLine;
     JS::OffThreadToken* lpToken = nullptr;
     std::atomic<bool> iDone{false};
+    // Counted among the compiles going on (WaitIdle) until done, cancelled
+    // or dropped; under the count's lock.
+    bool bCounted = false;
+    void Uncount();
 };

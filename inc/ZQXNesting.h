@@ -71,6 +71,11 @@ bool Take(const char* key);
 // still build, at most n; a shortfall is Take's refusal and its line.
 int TakeUpTo(const char* key, int n);
 
+// Items the current read has built so far (0 outside a read): a reader
+// that builds over frames opens a read each frame and hands the next one
+// this count (TakeUpTo), so the bound is the whole build's.
+int Taken();
+
 // A read is open on this thread.
 bool Reading();
 

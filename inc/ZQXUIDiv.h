@@ -143,6 +143,9 @@ protected:
     void PoolUnlink(ZQXUISpriteDIV* sd);
     // Builds children from the elements of an array of descriptions.
     void BuildItems(JSContext* cx, JS::HandleObject arr, int logEmptyType);
+    // Builds and appends the item element v describes, inside a read:
+    // false once the read may build no more.
+    bool BuildItem(JSContext* cx, JS::HandleValue v, int logEmptyType);
     // Builds children from the array in the description's "items".
     void BuildItemsOf(JSContext* cx, ZQXUIKeys& keys);
     // Gives up a held request; cancel also withdraws this listener from it.

@@ -1,6 +1,8 @@
 #pragma once
 #include <jsapi.h>
 
+#include <memory>
+
 #include "ZQXArrays.h"
 #include "ZQXFileListener.h"
 #include "ZQXUIDiv.h"
@@ -9,6 +11,8 @@
 class ZQXDomain;
 class ZQXFont;
 class ZQXFileLoaderStub;
+class ZQXJSOffThreadScript;
+class ZQXPageTextRead;
 
 // A page: the division a ZML page lives in, root of every application and
 // the item of type "page". It loads a ZML page by URL (includes, resource
@@ -27,8 +31,14 @@ public:
         LOAD_RESLIB = 3,
         LOAD_FAILED = 4,
         LOAD_DONE = 5,
-        LOAD_DOWNLOAD = 6
+        LOAD_DOWNLOAD = 6,
+        LOAD_BODY = 7 // a long page's text decoded, its body compiled or its items built, over frames
     };
+    // The most items of a page's body built in one frame, and the most CPU
+    // time of the engine thread, in ns, one frame spends building them: a
+    // longer body is built over the next frames, and shows once whole.
+    static constexpr int kItemsPerFrame = 4096;
+    static constexpr int64_t kBuildNsPerFrame = 100000000;
     // Includes nested deeper than this are dropped (logged): a page that
     // includes itself would otherwise be fetched without end.
     static constexpr int kMaxIncludeDepth = 16;
@@ -69,6 +79,24 @@ public:
     int32_t iLoaded = 0;
     // Counts LoadPage calls: a script run while loading may start another load.
     int32_t iLoadSerial = 0;
+    // What a long page's load does in the frames after its file came, one
+    // at a time, while the environment steps the page (StepLoad): the
+    // file's decoding, the body's compile, the building of the body's
+    // items. Dropped at once when the page loads another or the
+    // application ends.
+    std::shared_ptr<ZQXPageTextRead> lpTextRead;
+    ZQXString sTextURL; // the file being decoded
+    std::unique_ptr<ZQXJSOffThreadScript> lpBodyScript;
+    std::unique_ptr<JS::PersistentRootedObject> lpBody; // the body's description while its items are built
+    std::unique_ptr<JS::PersistentRootedObject> lpBodyItems;
+    uint32_t iNextItem = 0;    // the next of the body's items to build
+    int32_t iItemsTaken = 0;   // items the body built so far, nested ones included
+    int32_t iBodyEnd = 0;      // where "</body>" stands in sPageText
+    bool bParseDue = false;    // a long text's sections are scanned: its scripts and body start next frame
+    int64_t iStepStartNs = -1; // the engine thread's CPU time when this frame's share of the load began
+    // The page file's "onFileDownload", told once what it started is done.
+    ZQXString sDeferredDownload;
+    bool bDeferredDownload = false;
     // The UI environment's number for this page once it has been the top
     // page (0 before): a held key's press names the page it was made on.
     unsigned iTopSerial = 0;
@@ -127,7 +155,6 @@ public:
     // Starts loading a page (URL, load flags, version, post bytes, post length).
     virtual int LoadPage(const ZQXString& url, int flags, int version, const void* post, int postLen);
     virtual int PageBack() { return 0; }
-    virtual int ApplyPage(JS::HandleObject page);
     int OnFileLoad(ZQXFileLoaderStub* stub, ZQXStream* stream) override;
     int OnFileError(ZQXFileLoaderStub* stub) override;
     // (phase 0 down, 1 up, 2 repeat; key) 1 when the key was used.
@@ -156,8 +183,14 @@ public:
     // Between the request of its contents and their last script.
     bool Loading() const {
         return iLoadState == LOAD_FILE || iLoadState == LOAD_INCLUDE || iLoadState == LOAD_RESLIB ||
-               iLoadState == LOAD_DOWNLOAD;
+               iLoadState == LOAD_DOWNLOAD || iLoadState == LOAD_BODY;
     }
+    // The environment's step, once a frame while the page has work of its
+    // load to do over frames: true once it has none left.
+    bool StepLoad();
+    // Drops what the load does over frames, unfinished (engine thread,
+    // before the runtime goes).
+    void DropLoadWork();
 
 protected:
     // Section scans of the loading states.
@@ -169,6 +202,20 @@ protected:
     // check value, then the URL expression evaluated and resolved.
     ZQXString SectionURL(int open, int openLen, int close, const char* name, const char* checkWord, int& flags);
     void StartDownloadScan();
+    // The page file's text is in sPageText: the sections' scans start.
+    void TextRead(const ZQXString& url);
+    // The body evaluated to page (serial: the load's); its items are built,
+    // in this frame or over the next ones (BuildBody).
+    int BodyEvaluated(int serial, bool ok, JS::HandleValue page);
+    // Builds the next of the body's items, this frame's share; once all
+    // are built, lays the page out and runs its post-scripts.
+    int BuildBody();
+    void RunPostScripts(int serial);
+    // The page description's "head.css" joins the page's style sheet.
+    void ApplyStyles(JS::HandleObject page);
+    // Loads the page a description's "url" names, if any.
+    void ApplyURLOf(JS::HandleObject obj);
+    bool Working() const { return lpTextRead || bParseDue || lpBodyScript || lpBody; }
     // Ends the load with a reported error.
     void Fail(const char* message);
     // The URL to request for url: session id and cookies added.

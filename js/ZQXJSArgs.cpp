@@ -158,6 +158,12 @@ bool zqxJSListLength(JSContext* cx, JS::HandleObject list, uint32_t& n) {
 
 bool zqxJSEachElement(JSContext* cx, JS::HandleObject list, const ZQXJSList& how,
                       const std::function<bool(uint32_t, JS::HandleValue)>& each) {
+    uint32_t next = 0;
+    return zqxJSEachElementFrom(cx, list, how, next, each);
+}
+
+bool zqxJSEachElementFrom(JSContext* cx, JS::HandleObject list, const ZQXJSList& how, uint32_t& next,
+                          const std::function<bool(uint32_t, JS::HandleValue)>& each) {
     ZQXNesting::Read read; // its lines are the call's: once a call
     bool isArray = false;
     if (!list || zqxJSReadStopped(cx) || !JS::IsArrayObject(cx, list, &isArray) || !isArray) {
@@ -167,14 +173,15 @@ bool zqxJSEachElement(JSContext* cx, JS::HandleObject list, const ZQXJSList& how
     uint32_t n = 0;
     zqxJSListLength(cx, list, n);
     if (n > how.most) {
-        if (ZQXNesting::FirstLine(how.what))
+        if (next == 0 && ZQXNesting::FirstLine(how.what))
             ZQX_DPF(ZQXMemBudget::kLogChannel, "%s: %u elements, only the first %u are read%s", how.what, n,
                     how.most, ZQXScriptPlace::Suffix("").c_str());
         n = how.most;
     }
     JS::RootedValue item(cx);
-    for (uint32_t i = 0; i < n && !zqxJSReadStopped(cx); ++i) {
+    for (uint32_t i = next; i < n && !zqxJSReadStopped(cx); ++i) {
         if (how.counted && !ZQXNesting::Take(how.counted)) break;
+        next = i + 1;
         if (!JS_GetElement(cx, list, i, &item)) {
             zqxJSReportPending(cx);
             continue;

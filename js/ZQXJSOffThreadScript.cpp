@@ -7,12 +7,19 @@
 #include <js/experimental/JSStencil.h>
 
 #include <chrono>
+#include <condition_variable>
+#include <mutex>
 #include <thread>
 
 #include "ZQXJSErrorLog.h"
 #include "ZQXJSWatchdog.h"
 
 namespace {
+
+// The compiles started and not yet done, cancelled or dropped.
+std::mutex gGoingLock;
+std::condition_variable gGoingEnded;
+int gGoing = 0;
 
 // The same options at the start and at the run: the stencil is
 // instantiated with the options it was compiled with.
@@ -27,7 +34,21 @@ void Configure(JS::CompileOptions& options, bool ownScope, const std::string& fi
 ZQXJSOffThreadScript::ZQXJSOffThreadScript(bool ownScope, const char* file, int line)
     : bOwnScope(ownScope), sFile(file ? file : ""), iLine(line < 1 ? 1 : line) {}
 
-ZQXJSOffThreadScript::~ZQXJSOffThreadScript() = default;
+ZQXJSOffThreadScript::~ZQXJSOffThreadScript() {
+    Uncount();
+}
+
+bool ZQXJSOffThreadScript::WaitIdle(int timeoutMs) {
+    std::unique_lock<std::mutex> lock(gGoingLock);
+    return gGoingEnded.wait_for(lock, std::chrono::milliseconds(timeoutMs), [] { return gGoing == 0; });
+}
+
+void ZQXJSOffThreadScript::Uncount() {
+    std::lock_guard<std::mutex> lock(gGoingLock);
+    if (!bCounted) return;
+    bCounted = false;
+    if (--gGoing == 0) gGoingEnded.notify_all();
+}
 
 template <class Unit>
 std::unique_ptr<ZQXJSOffThreadScript> ZQXJSOffThreadScript::Begin(JSContext* cx, bool ownScope, const Unit* text,
@@ -41,6 +62,12 @@ std::unique_ptr<ZQXJSOffThreadScript> ZQXJSOffThreadScript::Begin(JSContext* cx,
     Configure(options, ownScope, job->sFile, job->iLine);
     if (!JS::CanCompileOffThread(cx, options, n)) return nullptr;
     JS::SourceText<Unit> source;
+    {
+        // Counted before it starts: a helper may finish it at once.
+        std::lock_guard<std::mutex> lock(gGoingLock);
+        job->bCounted = true;
+        ++gGoing;
+    }
     if (source.init(cx, text, n, JS::SourceOwnership::Borrowed))
         job->lpToken = JS::CompileToStencilOffThread(cx, options, source, &ZQXJSOffThreadScript::Finished, job.get());
     if (!job->lpToken) {
@@ -98,7 +125,9 @@ void ZQXJSOffThreadScript::Remember(JSContext* cx) {
 }
 
 void ZQXJSOffThreadScript::Finished(JS::OffThreadToken*, void* self) {
-    static_cast<ZQXJSOffThreadScript*>(self)->iDone.store(true);
+    auto* job = static_cast<ZQXJSOffThreadScript*>(self);
+    job->iDone.store(true);
+    job->Uncount();
 }
 
 int ZQXJSOffThreadScript::Run(JSContext* cx, JS::HandleObject scope, JS::MutableHandleValue rval) {
@@ -138,4 +167,5 @@ void ZQXJSOffThreadScript::Cancel(JSContext* cx) {
     lpToken = nullptr;
     // Waits for a helper thread at work on it.
     JS::CancelCompileToStencilOffThread(cx, token);
+    Uncount();
 }

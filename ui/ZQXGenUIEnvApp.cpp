@@ -205,6 +205,7 @@ void ZQXGenUIEnv::DrainReleaseItems() {
 int ZQXGenUIEnv::FreeApp() {
     JSContext* const ending = GetJSCX();
     ZQXJSEnding::Begin(ending);
+    DropLoadingPages();
     iDownloads.Clear();
     ClearEventHandlers();
     iTimeouts.Clear();

@@ -83,50 +83,52 @@ void ZQXUIDiv::BuildItemsOf(JSContext* cx, ZQXUIKeys& keys) {
 // and its one line for depth.
 void ZQXUIDiv::BuildItems(JSContext* cx, JS::HandleObject arr, int logEmptyType) {
     ZQXNesting::Read read;
+    zqxJSEachElement(cx, arr, {"items", ZQXNesting::kMostItems},
+                     [&](uint32_t, JS::HandleValue v) { return BuildItem(cx, v, logEmptyType); });
+}
+
+bool ZQXUIDiv::BuildItem(JSContext* cx, JS::HandleValue v, int logEmptyType) {
+    if (!v.isObject()) return true;
     JS::RootedValue prop(cx);
-    JS::RootedObject element(cx);
-    zqxJSEachElement(cx, arr, {"items", ZQXNesting::kMostItems}, [&](uint32_t, JS::HandleValue v) {
-        if (!v.isObject()) return true;
-        element = &v.toObject();
-        // Styles first: a style may give the type. Every key is read once.
-        element = ApplyCSS(cx, element);
-        ZQXUIKeys keys(cx);
-        if (!keys.Read(element)) return true;
-        ZQXString type;
-        prop = keys.Get("type");
+    JS::RootedObject element(cx, &v.toObject());
+    // Styles first: a style may give the type. Every key is read once.
+    element = ApplyCSS(cx, element);
+    ZQXUIKeys keys(cx);
+    if (!keys.Read(element)) return true;
+    ZQXString type;
+    prop = keys.Get("type");
+    if (prop.isString()) {
+        type = zqxUIText(cx, prop).ToLowerCase();
+    } else {
+        prop = keys.Get("text");
         if (prop.isString()) {
-            type = zqxUIText(cx, prop).ToLowerCase();
-        } else {
-            prop = keys.Get("text");
-            if (prop.isString()) {
-                type = ZQXString("text");
-                // The description says so too, as a page may read it back.
-                JS::RootedValue wrap(cx, JS::Int32Value(2));
-                keys.Put("wrap", wrap);
-                if (!JS_SetProperty(cx, element, "wrap", wrap)) zqxJSReportPending(cx);
-            }
+            type = ZQXString("text");
+            // The description says so too, as a page may read it back.
+            JS::RootedValue wrap(cx, JS::Int32Value(2));
+            keys.Put("wrap", wrap);
+            if (!JS_SetProperty(cx, element, "wrap", wrap)) zqxJSReportPending(cx);
         }
-        if (!type.Len()) {
-            if (logEmptyType) ZQX_DPF(5, "Can't find UIItem type: %s", type);
-            return true;
-        }
-        if (zqxJSReadStopped(cx) || !ZQXNesting::Take("items")) return false;
-        ZQXUIItem* item = lpEnv->CreatePageItem(type);
-        if (!item) return true;
-        if (AppendChild(item) != 0) { // too deep: neither it nor its items are built
-            item->Release();
-            return true;
-        }
-        item->ApplyFrom(element, keys);
-        prop = keys.Get("onLoad");
-        if (zqxJSIsHandler(prop) && !zqxJSReadStopped(cx)) {
-            JS::RootedObject self(cx, item->GetJSObject(1));
-            JS::RootedValue ignored(cx);
-            zqxJSCall(cx, self, prop, JS::HandleValueArray::empty(), &ignored);
-        }
-        item->Release(); // the father holds the item from here on
+    }
+    if (!type.Len()) {
+        if (logEmptyType) ZQX_DPF(5, "Can't find UIItem type: %s", type);
         return true;
-    });
+    }
+    if (zqxJSReadStopped(cx) || !ZQXNesting::Take("items")) return false;
+    ZQXUIItem* item = lpEnv->CreatePageItem(type);
+    if (!item) return true;
+    if (AppendChild(item) != 0) { // too deep: neither it nor its items are built
+        item->Release();
+        return true;
+    }
+    item->ApplyFrom(element, keys);
+    prop = keys.Get("onLoad");
+    if (zqxJSIsHandler(prop) && !zqxJSReadStopped(cx)) {
+        JS::RootedObject self(cx, item->GetJSObject(1));
+        JS::RootedValue ignored(cx);
+        zqxJSCall(cx, self, prop, JS::HandleValueArray::empty(), &ignored);
+    }
+    item->Release(); // the father holds the item from here on
+    return true;
 }
 
 int ZQXUIDiv::ApplyAttr(const ZQXString& key, JS::HandleValue v, int pass) {

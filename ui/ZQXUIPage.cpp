@@ -4,7 +4,9 @@
 #include "ZQXEngine.h"
 #include "ZQXGenUIEnv.h"
 #include "ZQXJSConvert.h"
+#include "ZQXJSOffThreadScript.h"
 #include "ZQXJSUIPage.h"
+#include "ZQXPageTextRead.h"
 #include "ZQXRef.h"
 #include "ZQXResLib.h"
 #include "ZQXUIValue.h"
@@ -216,29 +218,34 @@ int ZQXUIPage::ApplyAttr(const ZQXString& key, JS::HandleValue v, int pass) {
 
 int ZQXUIPage::ApplyFrom(JS::HandleObject obj) {
     ZQXUIDiv::ApplyFrom(obj);
+    ApplyURLOf(obj);
+    return 0;
+}
+
+void ZQXUIPage::ApplyURLOf(JS::HandleObject obj) {
     iLoaded = 1;
     JSContext* cx = lpEnv->GetJSCX();
-    if (!cx || !obj) return 0;
+    if (!cx || !obj) return;
     JS::RootedValue url(cx);
     if (!JS_GetProperty(cx, obj, "url", &url)) {
         zqxJSReportPending(cx);
-        return 0;
+        return;
     }
     if (url.isString()) {
         LoadPage(zqxUIText(cx, url), 4, 0, nullptr, 0);
-        return 0;
+        return;
     }
-    if (!url.isObject()) return 0;
+    if (!url.isObject()) return;
     JS::RootedObject arr(cx, &url.toObject());
     bool isArray = false;
     if (!JS::IsArrayObject(cx, arr, &isArray) || !isArray) {
         zqxJSReportPending(cx);
-        return 0;
+        return;
     }
     uint32_t n = 0;
     zqxJSListLength(cx, arr, n);
     JS::RootedValue e(cx);
-    if (n < 1 || !JS_GetElement(cx, arr, 0, &e) || !e.isString()) return 0;
+    if (n < 1 || !JS_GetElement(cx, arr, 0, &e) || !e.isString()) return;
     const ZQXString target = zqxUIText(cx, e);
     bool check = true;
     int version = 0;
@@ -246,5 +253,4 @@ int ZQXUIPage::ApplyFrom(JS::HandleObject obj) {
     if (n > 2 && JS_GetElement(cx, arr, 2, &e) && !zqxUIInt(cx, e, version)) version = 0;
     zqxJSReportPending(cx);
     LoadPage(target, check ? 0 : 4, version, nullptr, 0);
-    return 0;
 }

@@ -13,7 +13,9 @@
 #include "ZQXGenUIEnv.h"
 #include "ZQXHttpHub.h"
 #include "ZQXHttpHubStub.h"
+#include "ZQXJSOffThreadScript.h"
 #include "ZQXPageReach.h"
+#include "ZQXPageTextRead.h"
 #include "ZQXScriptPlace.h"
 #include "ZQXRef.h"
 #include "ZQXResLib.h"
@@ -160,6 +162,7 @@ int ZQXUIPage::LoadPage(const ZQXString& url, int flags, int version, const void
 }
 
 void ZQXUIPage::CancelRequests() {
+    DropLoadWork();
     if (iPending.lpStub) iPending.lpStub->Cancel();
     iPending = FileRequest();
     for (int i = 0; i < iDownloads.Num(); ++i)
@@ -202,11 +205,16 @@ int ZQXUIPage::OnFileLoad(ZQXFileLoaderStub* stub, ZQXStream* stream) {
     if (JSContext* cx = lpEnv->GetJSCX()) JS_MaybeGC(cx);
     ZQXRef<ZQXUIPage> hold = zqxProtect(this); // page script and "onFileDownload" may drop the page
     if (pending && iLoadState == LOAD_FILE) {
-        sPageText = ReadAll(stream);
-        iSourceMap.Reset(req.sURL, sPageText.Len());
-        iScanPos = 0;
-        iLoadState = LOAD_INCLUDE;
-        ParseInclude();
+        // A long file is decoded on a worker; the sections' scans start the
+        // frame it is done (StepLoad).
+        lpTextRead = ZQXPageTextRead::Start(stream);
+        if (lpTextRead) {
+            sTextURL = req.sURL;
+            lpEnv->AddLoadingPage(this);
+        } else {
+            sPageText = ReadAll(stream);
+            TextRead(req.sURL);
+        }
     } else if (pending && iLoadState == LOAD_INCLUDE) {
         ZQX_DPF(6, "include: %s", req.sURL);
         ZQXString text = ReadAll(stream);
@@ -226,8 +234,22 @@ int ZQXUIPage::OnFileLoad(ZQXFileLoaderStub* stub, ZQXStream* stream) {
             ParseRes();
         }
     }
+    // What the file started goes on over frames: the page hears of its
+    // file once that is done, as it would have at once.
+    if (pending && Working()) {
+        sDeferredDownload = req.sURL;
+        bDeferredDownload = true;
+        return 0;
+    }
     CallFileDownload(req.sURL, true);
     return 0;
+}
+
+void ZQXUIPage::TextRead(const ZQXString& url) {
+    iSourceMap.Reset(url, sPageText.Len());
+    iScanPos = 0;
+    iLoadState = LOAD_INCLUDE;
+    ParseInclude();
 }
 
 int ZQXUIPage::OnFileError(ZQXFileLoaderStub* stub) {
@@ -456,6 +478,13 @@ void ZQXUIPage::ParseRes() {
         const int open = sPageText.IndexOf(kOpen, iScanPos);
         if (open < 0) {
             iScanPos = 0;
+            // A long text's scans cost a frame of their own: its scripts
+            // and body start in the next one.
+            if (sPageText.Len() >= ZQXJSOffThreadScript::kShortestUnits) {
+                bParseDue = true;
+                lpEnv->AddLoadingPage(this);
+                return;
+            }
             ParseZML();
             return;
         }

@@ -1,6 +1,11 @@
 #include <jsapi.h>
+#include <js/Array.h>
 #include <js/GCAPI.h>
 #include <js/PropertyAndElement.h>
+
+#include <iterator>
+#include <memory>
+#include <string>
 
 #include "ZQXDebug.h"
 #include "ZQXJSCatchableRead.h"
@@ -12,6 +17,9 @@
 #include "ZQXUIPage.h"
 #include "ZQXUIPageSourceMap.h"
 #include "ZQXJSErrorLog.h"
+#include "ZQXJSOffThreadScript.h"
+#include "ZQXNesting.h"
+#include "ZQXUIKeys.h"
 
 namespace {
 
@@ -139,89 +147,135 @@ int ZQXUIPage::ParseZML() {
         Fail("Error when parse body-scripts!");
         return -1;
     }
+    iBodyEnd = end;
+    const ZQXString bodyName = ZQXString("Body of ") + sURL;
+    const std::string file = zqxPageUtf8(bodyName);
+    NoteOrigins(text, body + 6, end, bodyName);
+    // The prefix adds no line: the body's first line keeps its number.
+    const int line = ZQXUIPageSourceMap::LineAt(text, body + 6);
+    static const char16_t kPrefix[] = u"var __pagecode=";
+    static const char16_t kSuffix[] = u";\n__pagecode;";
+    const int from = body + 6, units = end > from ? end - from : 0;
+    // A long body is compiled on the script library's helper threads and
+    // run the first frame after (StepLoad); a short one here.
+    if (units >= ZQXJSOffThreadScript::kShortestUnits) {
+        auto code = std::make_shared<std::u16string>();
+        code->reserve(std::size(kPrefix) + units + std::size(kSuffix));
+        code->append(kPrefix)
+            .append(reinterpret_cast<const char16_t*>(*text) + from, size_t(units))
+            .append(kSuffix);
+        const char16_t* start = code->data();
+        const size_t n = code->size();
+        lpBodyScript = ZQXJSOffThreadScript::Start(cx, false, start, n, std::move(code), file.c_str(), line);
+        if (lpBodyScript) {
+            iLoadState = LOAD_BODY;
+            lpEnv->AddLoadingPage(this);
+            return 0;
+        }
+    }
     ZQXString code(ZQX_T("var __pagecode="));
-    if (end > body + 6) code += text.Substring(body + 6, end);
+    if (units > 0) code += text.Substring(from, end);
     code += ZQX_T(";\n__pagecode;");
     JS::RootedObject global(cx, lpEnv->GetJSGlobalObj());
     JS::RootedValue page(cx);
-    const ZQXString bodyName = ZQXString("Body of ") + sURL;
-    NoteOrigins(text, body + 6, end, bodyName);
-    // The prefix adds no line: the body's first line keeps its number.
-    if (zqxJSEvaluate(cx, global, code, zqxPageUtf8(bodyName).c_str(), ZQXUIPageSourceMap::LineAt(text, body + 6), &page) != 0 ||
-        !page.isObject()) {
-        if (serial != iLoadSerial) return 0;
+    const bool ok = zqxJSEvaluate(cx, global, code, file.c_str(), line, &page) == 0;
+    return BodyEvaluated(serial, ok, page);
+}
+
+int ZQXUIPage::BodyEvaluated(int serial, bool ok, JS::HandleValue page) {
+    if (serial != iLoadSerial) return 0;
+    if (!ok || !page.isObject()) {
         Fail("Error when execute body-scripts!");
         return -1;
     }
-    if (serial != iLoadSerial) return 0;
+    JSContext* cx = lpEnv->GetJSCX();
+    ZQXRef<ZQXUIPage> hold = zqxProtect(this); // the page's script may drop the page
     JS::RootedObject pageObj(cx, &page.toObject());
+    JS::RootedValue body(cx);
     {
         // What the body's items cannot take is placed in the body's text.
-        ZQXJSBuildScope building(cx, zqxPageUtf8(bodyName).c_str());
-        ApplyPage(pageObj);
+        ZQXJSBuildScope building(cx, zqxPageUtf8(ZQXString("Body of ") + sURL).c_str());
+        Reset();
+        ApplyStyles(pageObj);
+        if (!JS_GetProperty(cx, pageObj, "body", &body)) zqxJSReportPending(cx);
+        if (body.isObject()) {
+            JS::RootedObject bodyObj(cx, &body.toObject());
+            const int wasLocked = lpEnv->LockUITree();
+            ZQXNesting::Read read;
+            ZQXUIKeys local(cx);
+            if (ZQXUIKeys* keys = KeysOf(cx, bodyObj, local)) {
+                ApplyKeys(*keys);
+                JS::RootedValue items(cx, keys->Get("items"));
+                bool isArray = false;
+                if (items.isObject()) {
+                    JS::RootedObject arr(cx, &items.toObject());
+                    if (!JS::IsArrayObject(cx, arr, &isArray)) zqxJSReportPending(cx);
+                    if (isArray) lpBodyItems = std::make_unique<JS::PersistentRootedObject>(cx, arr);
+                }
+            }
+            iItemsTaken = ZQXNesting::Taken();
+            if (!wasLocked) lpEnv->UnlockUITree();
+            lpBody = std::make_unique<JS::PersistentRootedObject>(cx, bodyObj);
+            iNextItem = 0;
+        }
     }
     if (serial != iLoadSerial) return 0;
-    for (int from = end;;) {
-        const int s = text.IndexOf(ZQX_T("<script>"), from);
+    if (!lpBody) {
+        RunPostScripts(serial);
+        return 0;
+    }
+    iLoadState = LOAD_BODY;
+    return BuildBody();
+}
+
+void ZQXUIPage::RunPostScripts(int serial) {
+    for (int from = iBodyEnd;;) {
+        const int s = sPageText.IndexOf(ZQX_T("<script>"), from);
         if (s < 0) break;
         SetPageGlobal(1);
-        const int e = text.IndexOf(ZQX_T("</script>"), s);
+        const int e = sPageText.IndexOf(ZQX_T("</script>"), s);
         if (e < 0) {
             Fail("Error when parse post-scripts!");
-            return -1;
+            return;
         }
-        RunBlock(text, s + 8, e, ZQXString("Post of ") + sURL);
-        if (serial != iLoadSerial) return 0;
+        // The text of this load stays as it is until another load begins.
+        RunBlock(sPageText, s + 8, e, ZQXString("Post of ") + sURL);
+        if (serial != iLoadSerial) return;
         from = s + 8;
     }
     iLoadState = LOAD_DONE;
     lpEnv->PageLoaded(this);
     ClearPageCode();
-    return 0;
 }
 
-int ZQXUIPage::ApplyPage(JS::HandleObject page) {
+void ZQXUIPage::ApplyStyles(JS::HandleObject page) {
     JSContext* cx = lpEnv->GetJSCX();
-    if (!cx || !page) return 0;
-    ZQXRef<ZQXUIPage> hold = zqxProtect(this); // the page's script may drop the page
-    Reset();
-    JS::RootedValue head(cx), css(cx), body(cx);
+    JS::RootedValue head(cx), css(cx);
     if (!JS_GetProperty(cx, page, "head", &head)) zqxJSReportPending(cx);
     if (head.isObject()) {
         JS::RootedObject headObj(cx, &head.toObject());
         if (!JS_GetProperty(cx, headObj, "css", &css)) zqxJSReportPending(cx);
     }
     JSObject* selfRaw = GetJSObject(1);
-    if (css.isObject() && selfRaw) {
-        JS::RootedObject self(cx, selfRaw);
-        JS::RootedObject sheet(cx, &css.toObject());
-        JS::RootedValue old(cx);
-        if (!JS_GetProperty(cx, self, "__CSS", &old)) zqxJSReportPending(cx);
-        if (!old.isObject()) {
-            if (!JS_SetProperty(cx, self, "__CSS", css)) zqxJSReportPending(cx);
-        } else {
-            // A later page extends the style sheet, entry by entry.
-            JS::RootedObject target(cx, &old.toObject());
-            // Entries are read as a description's keys are (own or
-            // inherited, enumerable or not).
-            JS::RootedIdVector ids(cx);
-            if (!zqxJSDescriptionKeys(cx, sheet, &ids)) zqxJSReadFailed(cx);
-            JS::RootedValue v(cx);
-            for (size_t i = 0; i < ids.length(); ++i)
-                if (!JS_GetPropertyById(cx, sheet, ids[i], &v) || !JS_SetPropertyById(cx, target, ids[i], v))
-                    zqxJSReportPending(cx);
-        }
+    if (!css.isObject() || !selfRaw) return;
+    JS::RootedObject self(cx, selfRaw);
+    JS::RootedObject sheet(cx, &css.toObject());
+    JS::RootedValue old(cx);
+    if (!JS_GetProperty(cx, self, "__CSS", &old)) zqxJSReportPending(cx);
+    if (!old.isObject()) {
+        if (!JS_SetProperty(cx, self, "__CSS", css)) zqxJSReportPending(cx);
+        return;
     }
-    if (!JS_GetProperty(cx, page, "body", &body)) zqxJSReportPending(cx);
-    if (body.isObject()) {
-        JS::RootedObject bodyObj(cx, &body.toObject());
-        const int wasLocked = lpEnv->LockUITree();
-        ApplyFrom(bodyObj);
-        if (!wasLocked) lpEnv->UnlockUITree();
-        if (!iTreeMode && !iCurTreeMode) lpEnv->BuildQDList();
-        Layout(nullptr, 1, 2);
-    }
-    return 0;
+    // A later page extends the style sheet, entry by entry.
+    JS::RootedObject target(cx, &old.toObject());
+    // Entries are read as a description's keys are (own or inherited,
+    // enumerable or not).
+    JS::RootedIdVector ids(cx);
+    if (!zqxJSDescriptionKeys(cx, sheet, &ids)) zqxJSReadFailed(cx);
+    JS::RootedValue v(cx);
+    for (size_t i = 0; i < ids.length(); ++i)
+        if (!JS_GetPropertyById(cx, sheet, ids[i], &v) || !JS_SetPropertyById(cx, target, ids[i], v))
+            zqxJSReportPending(cx);
 }
 
 JSObject* ZQXUIPage::GetCSSObject(const ZQXString& name) {

@@ -61,6 +61,18 @@ std::string ManyNodesModel() {
     return bytes;
 }
 
+// A page body at its bound (15 MiB): 65,000 divisions, the first of which
+// says when it is built, and a long text, which says so too; script runs
+// once the body is whole.
+std::string BigBody(const std::string& script) {
+    std::string body = "<html><body>{ body: { w: '100%', h: '100%', items: [\n"
+                       "{ type: 'div', w: 4, h: 4, onLoad: function () { DBOut('first'); } },\n";
+    for (int i = 1; i < 65000; ++i) body += "{ type: 'div', w: 4, h: 4, background: " + std::to_string(i) + " },\n";
+    body += "{ type: 'text', id: 'end', w: 300, onLoad: function () { DBOut('last'); }, text: '";
+    body += std::string((15 << 20) - body.size() - 4096, 'x') + "' } ] } }";
+    return body + "</body><script>" + script + "</script></html>\n";
+}
+
 struct Case {
     const char* name;
     // Files the page names, under bundle/res/res/t/.
@@ -70,7 +82,16 @@ struct Case {
     const char* give;
     // A line the run logs once (null: none asked).
     const char* line = nullptr;
+    // Under the sanitizer the page's freed blocks wait in its quarantine:
+    // a page at the body bound holds more than the default memory limit.
+    bool wideUnderSanitizer = false;
 };
+
+#if defined(__SANITIZE_ADDRESS__)
+const char kSanitizerMemory[] = " ScriptMemoryLimit=\"2048\"";
+#else
+const char kSanitizerMemory[] = "";
+#endif
 
 void NoFiles(const TempDir&) {}
 
@@ -96,6 +117,15 @@ const Case kCases[] = {
     {"LongUIText", NoFiles,
      "var t = createItemByType('text'); UIBody.appendChild(t);"
      " t.setText('ab cd efg\\n'.repeat(838861)); done();"},
+    // Opened as the application's page: its body is decoded, evaluated and
+    // built, then its own script says it is done.
+    {"PageBodyAtItsBound",
+     [](const TempDir& dir) {
+         dir.Write("bundle/res/res/t/body.zml",
+                   BigBody("DBOut('done'); var k = 0; (function f() { if (++k == 30) exitApp();"
+                           " else setTimeout(1, f); })();"));
+     },
+     "UIBody.openURL('dod://res/t/body.zml');", nullptr, true},
 };
 
 class ZQXPageWorkRun : public ::testing::TestWithParam<Case> {
@@ -113,7 +143,8 @@ TEST_P(ZQXPageWorkRun, NoFrameHoldsTheEngineThreadPastTheGoal) {
     const Case& c = GetParam();
     c.write(dir);
     dir.Write("bundle/config.xml",
-              "<?xml version=\"1.0\"?>\n<ZQX><Property dktmark=\"7\" ScriptTimeLimit=\"60\"/></ZQX>\n");
+              std::string("<?xml version=\"1.0\"?>\n<ZQX><Property dktmark=\"7\" ScriptTimeLimit=\"60\"") +
+                  (c.wideUnderSanitizer ? kSanitizerMemory : "") + "/></ZQX>\n");
     dir.Write("bundle/res/res/t/page.zml",
               std::string("<html><body>{ body: { w: '100%', h: '100%', background: 0, items: [\n"
                           "  { type: '3dlayer', id: 'world', w: 320, h: 480, frame_update: 1 } ] } }</body>\n"
@@ -163,6 +194,56 @@ TEST(ZQXPageWorkEnd, AModelBeingReadAsTheAppEndsIsDropped) {
     EXPECT_FALSE(r.killed);
     EXPECT_EQ(0u, LogLinesWith(r.err, "ch6: loaded").size()) << r.err;
 }
+
+// A long body is built over frames: what the page hears keeps its order
+// (each item's onLoad as it is built, the post-scripts once the body is
+// whole), and a page left or an application ended meanwhile stops the
+// building where it stands.
+struct BuildCase {
+    const char* name;
+    // Run by the application's script the 12th frame after it opened the
+    // long page (null: nothing), while the body is being built.
+    const char* meanwhile;
+    const char* lines; // what the run logs on channel 6, in order
+};
+
+const BuildCase kBuildCases[] = {
+    {"Whole", nullptr, "first last done:true"},
+    {"LeftForAnotherPage", "UIBody.openURL('dod://res/t/small.zml');", "first small"},
+    {"ApplicationEnded", "exitApp();", "first"},
+    {"ApplicationSwitched", "switchApp('dod://res/t/small.zml');", "first small"},
+};
+
+class ZQXPageBuildRun : public ::testing::TestWithParam<BuildCase> {};
+
+TEST_P(ZQXPageBuildRun, ALongBodyIsBuiltOverFramesInItsOrder) {
+    const BuildCase& c = GetParam();
+    TempDir dir;
+    WriteFixtureBundle(dir, "7");
+    MakeDirs(dir / "bundle/res/res/t");
+    dir.Write("bundle/res/res/t/body.zml",
+              BigBody("DBOut('done:' + (UIBody.getElementById('end') != null)); exitApp();"));
+    dir.Write("bundle/res/res/t/small.zml",
+              "<body>{ body: { items: [] } }</body><script>DBOut('small'); exitApp();</script>\n");
+    dir.Write("bundle/res/res/t/page.zml",
+              std::string("<body>{ body: { items: [] } }</body><script>\n"
+                          "var n = 0; UIBody.openURL('dod://res/t/body.zml');\n"
+                          "setInterval(1, function () { if (++n == 12) {") +
+                  (c.meanwhile ? c.meanwhile : "") + "} });\n</script>\n");
+    Result r = RunZqx(dir,
+                      {"--headless", "--bundle", dir / "bundle", "--home", dir / "home", "--audio", "none", "--frames",
+                       "100000", "--entry", "dod://res/t/page.zml"},
+                      nullptr, 120000);
+    ASSERT_EQ(0, r.status) << r.err;
+    EXPECT_FALSE(r.killed);
+    std::string heard;
+    for (const std::string& line : LogLinesWith(r.err, "ch6: "))
+        heard += (heard.empty() ? "" : " ") + line.substr(line.find("ch6: ") + 5);
+    EXPECT_EQ(c.lines, heard) << r.err.substr(r.err.size() > 4000 ? r.err.size() - 4000 : 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Pages, ZQXPageBuildRun, ::testing::ValuesIn(kBuildCases),
+                         [](const ::testing::TestParamInfo<BuildCase>& info) { return info.param.name; });
 
 INSTANTIATE_TEST_SUITE_P(Pages, ZQXPageWorkRun, ::testing::ValuesIn(kCases),
                          [](const ::testing::TestParamInfo<Case>& info) { return info.param.name; });
