@@ -4,6 +4,7 @@
 int ZQXGenUIEnv::Update() {
     ++iFrameCount;
     RunTimers();
+    iDownloads.Update();
     UpdateAnimations();
     CheckAndBuildQDList();
     ReleaseAwaitingItems();

@@ -112,16 +112,21 @@ const Case kCases[] = {
     {"LongUIText", NoFiles,
      "var t = createItemByType('text'); UIBody.appendChild(t);"
      " t.setText('ab cd efg\\n'.repeat(838861)); done();"},
-    // Names answered in their order, each once, whether their file exists
-    // (the first) or not; the call itself opens none of them.
+    // Neither the call nor a frame opens 65,536 names (the call did, about
+    // 1.3 s): they are looked at and handed to the loader in steps. The
+    // names are answered in their order whether their file exists (the
+    // first) or not, and a cancel drops the rest.
     {"DownloadOfManyLocalNames", [](const TempDir& dir) { dir.Write("bundle/res/res/t/f0", "zero"); },
      "var names = []; for (var i = 0; i < 65536; ++i) names.push('dod://res/t/f' + i);"
      " var next = 0, wrong = 0;"
-     " System.download(names, function (code, url) {"
+     " var d = System.download(names, function (code, url) {"
      "   if (url != names[next] || code != (next == 0 ? 0 : 1)) ++wrong;"
-     "   if (++next == names.length) { DBOut('answered ' + next + ', out of order or wrong ' + wrong); done(); }"
+     "   if (++next < 1024) return;"
+     "   d.cancel();"
+     "   w.setFrameout(10, function () { DBOut('answered ' + next + ', out of order or wrong ' + wrong); done(); },"
+     "                 null);"
      " });",
-     "answered 65536, out of order or wrong 0"},
+     "answered 1024, out of order or wrong 0"},
 };
 
 class ZQXPageWorkRun : public ::testing::TestWithParam<Case> {
