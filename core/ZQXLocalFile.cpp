@@ -1,6 +1,7 @@
 #include "ZQXLocalFile.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 
 #include "ZQXString.h"
@@ -12,6 +13,26 @@ ZQXLocalFile* ZQXLocalFile::Open(const ZQXString& path) {
     if (utf8.empty()) return nullptr;
     std::unique_ptr<PlatformOpenFile> file = PlatformOpenFile::Open(utf8.c_str());
     return file ? new ZQXLocalFile(std::move(file)) : nullptr;
+}
+
+namespace {
+std::atomic<int> gHanded{0};
+} // namespace
+
+std::shared_ptr<PlatformOpenFile> ZQXLocalFile::Hand() const {
+    if (gHanded.fetch_add(1, std::memory_order_relaxed) >= kMostHanded) {
+        gHanded.fetch_sub(1, std::memory_order_relaxed);
+        return nullptr;
+    }
+    std::unique_ptr<PlatformOpenFile> copy = lpFile->Duplicate();
+    if (!copy) {
+        gHanded.fetch_sub(1, std::memory_order_relaxed);
+        return nullptr;
+    }
+    return std::shared_ptr<PlatformOpenFile>(copy.release(), [](PlatformOpenFile* file) {
+        delete file;
+        gHanded.fetch_sub(1, std::memory_order_relaxed);
+    });
 }
 
 int ZQXLocalFile::Close() {

@@ -59,7 +59,7 @@ private:
     void ReadFile(); // worker: iBytes from lpFile
 
     std::vector<unsigned char> iBytes; // the worker's until Done
-    std::unique_ptr<PlatformOpenFile> lpFile; // a local file the worker reads
+    std::shared_ptr<PlatformOpenFile> lpFile; // a local file the worker reads
     int iFileAt = 0, iFileBytes = 0;
     ZQXString sName;
     ZQX3DNode* lpRoot = nullptr;

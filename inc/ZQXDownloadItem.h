@@ -117,11 +117,11 @@ private:
 
     ZQXStrings iPaths; // the targets, one a name, or none
     bool bUsePaths = false;
-    int iNext = 0;             // the next name to look at
-    std::vector<int> iToLoad;  // the names for the loader, in order
-    ZQXStrings iTargets;       // their save targets ("" to load)
-    size_t iLoadAt = 0;        // the next of them to hand over
-    int iRefused = 0;          // names of no scheme the loader serves
+    int iNext = 0;            // the next name to look at
+    std::vector<int> iToLoad; // the names for the loader, in order
+    ZQXStrings iTargets;      // their save targets ("" to load)
+    size_t iLoadAt = 0;       // the next of them to hand over
+    int iRefused = 0;         // names of no scheme the loader serves
     ZQXString sFirstRefused;
     unsigned iCall = 0; // the call's read (ZQXNesting::ReadNumber)
     std::string sPlace; // the call's place (ZQXScriptPlace::Where)

@@ -18,8 +18,15 @@ public:
     // regular file that opens for reading.
     static ZQXLocalFile* Open(const ZQXString& path);
 
-    // The open file for a worker (its own descriptor); null when none can be had.
-    std::unique_ptr<PlatformOpenFile> Hand() const { return lpFile->Duplicate(); }
+    // Files held open for workers at once, in the whole process: a page
+    // naming thousands of pictures would otherwise hold a descriptor each
+    // until decoded, and leave the engine none to open anything else.
+    static constexpr int kMostHanded = 64;
+
+    // The open file for a worker (its own descriptor); null when none can
+    // be had, or kMostHanded are held: the listener then reads the stream
+    // itself.
+    std::shared_ptr<PlatformOpenFile> Hand() const;
     int Size() const { return int(lpFile->Size()); }
 
     int Close() override;

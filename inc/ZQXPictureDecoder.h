@@ -52,7 +52,7 @@ private:
 
     ZQXImage* lpImage;
     std::vector<unsigned char> iBytes;
-    std::unique_ptr<PlatformOpenFile> lpFile; // a local file the worker reads
+    std::shared_ptr<PlatformOpenFile> lpFile; // a local file the worker reads
     ZQXImage::PIXELFORMAT iFormat;
     std::atomic<bool> bDone{false};
     std::atomic<bool> bCancelled{false};

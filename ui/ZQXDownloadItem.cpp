@@ -198,7 +198,9 @@ void ZQXDownloadItem::Step() {
         } else if (IsUserService(url)) {
             target = SaveTarget(iPaths[iNext]);
             if (!target.Len()) {
-                ZQX_DPF(5, "Download target refused: %s (outside the save, cache and temp folders, or through a link)",
+                ZQX_DPF(5,
+                        "Download target refused: %s (outside the save, cache and temp folders, or through a "
+                        "link)",
                         iPaths[iNext]);
                 code = 1;
             }
@@ -210,8 +212,9 @@ void ZQXDownloadItem::Step() {
             Answer(code, url);
         }
     }
-    if (iNext < iCount || iEnded) return;
-    if (iRefused && ZQXNesting::FirstLine("download scheme")) {
+    // The names of no scheme the loader serves are told once all are
+    // looked at, or the batch ended.
+    if (iRefused && (iNext >= iCount || iEnded) && ZQXNesting::FirstLine("download scheme")) {
         ZQX_DPF(
             1,
             "download: %d names of no scheme the loader serves refused (file://, res://, dod://, http://, "
@@ -220,13 +223,15 @@ void ZQXDownloadItem::Step() {
             ZQXScriptPlace::Suffix("").c_str());
         iRefused = 0;
     }
+    if (iNext < iCount || iEnded) return;
     for (; iLoadAt < iToLoad.size() && budget > 0 && !iEnded; ++iLoadAt, --budget) {
         const int i = iToLoad[iLoadAt];
         const ZQXString url = iURLs[i];
         const ZQXString target = iTargets[int(iLoadAt)];
         ZQXFileLoader* loader = lpEnv->GetEngine()->GetFileLoader();
         if (loader)
-            lpStubs[i] = target.Len() ? loader->SaveFile(url, target, 0, 300, this) : loader->LoadFile(url, 0, 0, 300, this);
+            lpStubs[i] = target.Len() ? loader->SaveFile(url, target, 0, 300, this)
+                                      : loader->LoadFile(url, 0, 0, 300, this);
         // A request the loader did not take would never report.
         if (!lpStubs[i]) Answer(1, url);
     }

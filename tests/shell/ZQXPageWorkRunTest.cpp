@@ -90,7 +90,8 @@ const Case kCases[] = {
     // A file of 63 MiB whose model is one node: the read of the file is
     // all it costs, and the worker does it (on the engine thread, the read
     // and its copy took about 0.1 s of one frame).
-    {"ModelFileReadByTheWorker", [](const TempDir& dir) { dir.Write("bundle/res/res/t/pad.j3d", PaddedModel()); },
+    {"ModelFileReadByTheWorker",
+     [](const TempDir& dir) { dir.Write("bundle/res/res/t/pad.j3d", PaddedModel()); },
      "var n = ZQX3DNode.create('dod://res/t/pad.j3d'); n.onLoad = done; w.addNode(n);", nullptr,
      FrameCosts::kGoalMs / 10},
     {"ModelOfManyNodes", [](const TempDir& dir) { dir.Write("bundle/res/res/t/many.j3d", ManyNodesModel()); },
