@@ -68,7 +68,7 @@ public:
     // step: the call takes the first step, the frames the rest
     // (ZQXGenDownloadSystem::Update), so that a list of thousands holds
     // neither the call nor a frame.
-    static constexpr int kNamesPerStep = 4096;
+    static constexpr int kNamesPerStep = 1024;
 
     // Starts the batch and takes its first step. 1 when the item ended (and
     // is gone) by the end of the call, else 0.
