@@ -95,6 +95,12 @@ unsigned ReadNumber() {
     return tReadNumber;
 }
 
+ResumedRead::ResumedRead(unsigned number) {
+    if (Reads() != 1 || number == 0) return;
+    tReadNumber = number;
+    Mark();
+}
+
 Level::Level(const char* key) : bRefused(tLevels >= kMostLevels) {
     if (!bRefused) {
         ++tLevels;

@@ -11,6 +11,12 @@ thread_local Source tSource = nullptr;
 thread_local const char* tKey = nullptr;
 thread_local const ZQXString* tKeyText = nullptr;
 thread_local const ZQXString* tValue = nullptr; // of the innermost key scope, if known
+thread_local const std::string* tPlace = nullptr; // of the innermost place scope
+
+std::string Placed(const std::string& key, const std::string& value) {
+    if (tPlace) return *tPlace;
+    return tSource ? tSource(key, value) : std::string();
+}
 
 } // namespace
 
@@ -36,6 +42,14 @@ KeyScope::~KeyScope() {
     tValue = lpOuterValue;
 }
 
+PlaceScope::PlaceScope(const std::string& where) : lpOuter(tPlace) {
+    tPlace = &where;
+}
+
+PlaceScope::~PlaceScope() {
+    tPlace = lpOuter;
+}
+
 ValueScope::ValueScope(const ZQXString& value) : lpOuter(tValue) {
     tValue = &value;
 }
@@ -50,7 +64,7 @@ std::string Key() {
 }
 
 std::string Where() {
-    return tSource ? tSource(Key(), tValue ? ZQXToUtf8(*tValue) : std::string()) : std::string();
+    return Placed(Key(), tValue ? ZQXToUtf8(*tValue) : std::string());
 }
 
 std::string Suffix(const char* key, const std::string& value) {
@@ -58,7 +72,7 @@ std::string Suffix(const char* key, const std::string& value) {
     const std::string named = key ? std::string(key) : scoped;
     const bool byScope = !key || !*key || named == scoped;
     const std::string shown = value.empty() && byScope && tValue ? ZQXToUtf8(*tValue) : value;
-    const std::string where = tSource ? tSource(byScope ? scoped : named, shown) : std::string();
+    const std::string where = Placed(byScope ? scoped : named, shown);
     std::string parts;
     if (!named.empty()) parts = "key \"" + named + "\"";
     if (!where.empty()) parts += (parts.empty() ? "" : ", ") + where;

@@ -2,6 +2,7 @@
 
 #include <chrono>
 
+#include "ZQXLocalFile.h"
 #include "ZQXMemBudget.h"
 #include "ZQXStream.h"
 
@@ -17,17 +18,27 @@ ZQXPictureJob::ZQXPictureJob(ZQXImage* image, ZQXStream* file, ZQXImage::PIXELFO
         return;
     }
     if (size <= 0) return;
+    // A local file is read where it is decoded, off the engine thread.
+    if (auto* local = dynamic_cast<ZQXLocalFile*>(file)) {
+        lpFile = local->Hand();
+        if (lpFile) return;
+    }
+    if (!Admit(size)) return;
+    const int got = file->Read(iBytes.data(), 1, size);
+    iBytes.resize(size_t(got > 0 ? got : 0));
+    file->Seek(0, 0);
+}
+
+bool ZQXPictureJob::Admit(int64_t size) {
     // The copy the worker decodes from is a page-sized block too.
     if (!ZQXMemBudget::Fits(size)) {
         ZQXMemBudget::Refuse(size);
         iWhy.why = PlatformImageDecoder::Failure::kNoMemory;
         iWhy.refusedFileBytes = size;
-        return;
+        return false;
     }
     iBytes.resize(size_t(size));
-    const int got = file->Read(iBytes.data(), 1, size);
-    iBytes.resize(size_t(got > 0 ? got : 0));
-    file->Seek(0, 0);
+    return true;
 }
 
 ZQXPictureJob::~ZQXPictureJob() {
@@ -43,6 +54,11 @@ ZQXImage* ZQXPictureJob::TakeImage() {
 }
 
 void ZQXPictureJob::Run() {
+    if (lpFile && !bCancelled.load(std::memory_order_relaxed) && Admit(lpFile->Size())) {
+        const int64_t got = lpFile->ReadAt(iBytes.data(), iBytes.size(), 0);
+        iBytes.resize(size_t(got > 0 ? got : 0));
+    }
+    lpFile.reset();
     if (!bCancelled.load(std::memory_order_relaxed) && lpImage && !iWhy.fileTooLarge && !iWhy.refusedFileBytes)
         iResult = lpImage->DecodeBytes(iBytes.data(), iBytes.size(), iFormat, &iWhy);
     std::vector<unsigned char>().swap(iBytes);

@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "ZQX3DNode.h"
+#include "ZQXLocalFile.h"
 #include "ZQXMemBudget.h"
 #include "ZQXStream.h"
 
@@ -121,7 +122,14 @@ std::shared_ptr<ZQX3DModelRead> ZQX3DModelRead::Start(ZQXStream* data, const ZQX
         return read;
     };
     const int size = data->Remaining();
-    if (size >= 0) {
+    auto* local = dynamic_cast<ZQXLocalFile*>(data);
+    if (local && size >= 0 && (read->lpFile = local->Hand())) {
+        // A local file is read by the worker: the engine thread only
+        // admits its size.
+        if (!ZQXMemBudget::Fits(size)) return refused(size);
+        read->iFileAt = data->Tell();
+        read->iFileBytes = size;
+    } else if (size >= 0) {
         if (!ZQXMemBudget::Fits(size)) return refused(size);
         bytes.resize(size_t(size));
         bytes.resize(size_t(data->Read(bytes.data(), 1, size)));
@@ -148,7 +156,9 @@ ZQX3DModelRead::~ZQX3DModelRead() {
 
 void ZQX3DModelRead::Run() {
     ZQX3DNode* root = nullptr;
-    if (!bCancelled.load(std::memory_order_relaxed)) {
+    if (lpFile && !bCancelled.load(std::memory_order_relaxed)) ReadFile();
+    lpFile.reset();
+    if (!bCancelled.load(std::memory_order_relaxed) && iRead != ZQX3DNode::kNoMemory) {
         CancellableStream in(iBytes, bCancelled);
         iSize = in.Remaining();
         iVersion = in.ReadInt();
@@ -168,6 +178,20 @@ void ZQX3DModelRead::Run() {
     // Dropped while it was read: nobody takes the tree; it ends here.
     lock.unlock();
     if (root) root->Release();
+}
+
+void ZQX3DModelRead::ReadFile() {
+    // Admitted again where the block is made: memory may have gone since.
+    if (!ZQXMemBudget::Fits(iFileBytes)) {
+        ZQXMemBudget::Refuse(iFileBytes);
+        iRead = ZQX3DNode::kNoMemory;
+        iRefused = iFileBytes;
+        iSize = -1;
+        return;
+    }
+    iBytes.resize(size_t(iFileBytes));
+    const int64_t got = lpFile->ReadAt(iBytes.data(), iBytes.size(), iFileAt);
+    iBytes.resize(size_t(got > 0 ? got : 0)); // a file cut short reads as damaged
 }
 
 ZQX3DNode* ZQX3DModelRead::Take() {

@@ -10,6 +10,7 @@
 #include <mutex>
 #include <vector>
 
+#include "PlatformOpenFile.h"
 #include "ZQXString.h"
 
 class ZQX3DNode;
@@ -18,7 +19,8 @@ class ZQXStream;
 class ZQX3DModelRead {
 public:
     // Engine thread: copies data's bytes from its position and queues their
-    // reading; name is the root's (the model's URL).
+    // reading; name is the root's (the model's URL). A local file
+    // (ZQXLocalFile) is not copied here: the worker reads it.
     static std::shared_ptr<ZQX3DModelRead> Start(ZQXStream* data, const ZQXString& name);
 
     // Waits up to timeoutMs until the reader has nothing queued and reads
@@ -53,9 +55,12 @@ public:
 private:
     class Worker;
     ZQX3DModelRead() = default;
-    void Run(); // worker
+    void Run();      // worker
+    void ReadFile(); // worker: iBytes from lpFile
 
     std::vector<unsigned char> iBytes; // the worker's until Done
+    std::shared_ptr<PlatformOpenFile> lpFile; // a local file the worker reads
+    int iFileAt = 0, iFileBytes = 0;
     ZQXString sName;
     ZQX3DNode* lpRoot = nullptr;
     int iSize = 0, iVersion = 0, iRead = 0;

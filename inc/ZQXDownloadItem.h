@@ -1,5 +1,7 @@
 #pragma once
 #include <cstdint>
+#include <string>
+#include <vector>
 
 #include <jsapi.h>
 
@@ -32,6 +34,8 @@ public:
     ZQXDownloadItem* NewDownload(ZQXStrings& urls, ZQXStrings& paths, long callback, JSObject* thisObj) override;
     // Ends every batch without callbacks, cancelling its requests.
     void Clear();
+    // A frame's step of every batch still handing its names over.
+    void Update();
     // Takes item off the list (it ends by itself).
     void Remove(ZQXDownloadItem* item);
 };
@@ -60,9 +64,19 @@ public:
     ZQXDownloadItem(const ZQXDownloadItem&) = delete;
     ZQXDownloadItem& operator=(const ZQXDownloadItem&) = delete;
 
-    // Starts the batch. 1 when the item ended (and is gone) by the end of
-    // the call, else 0.
+    // Names looked at (a cache look each) or handed to the loader in one
+    // step: the call takes the first step, the frames the rest
+    // (ZQXGenDownloadSystem::Update), so that a list of thousands holds
+    // neither the call nor a frame.
+    static constexpr int kNamesPerStep = 1024;
+
+    // Starts the batch and takes its first step. 1 when the item ended (and
+    // is gone) by the end of the call, else 0.
     int Start(ZQXStrings& urls, ZQXStrings& paths, long callback, JSObject* thisObj);
+    // Looks at the next names, answering those answered at once; once all
+    // are looked at, hands the next of the rest to the loader.
+    void Step();
+    bool Stepping() const { return !iEnded && (iNext < iCount || iLoadAt < iToLoad.size()); }
     int OnFileLoad(ZQXFileLoaderStub* stub, ZQXStream* stream) override;
     int OnFileError(ZQXFileLoaderStub* stub) override;
     // Cancels every outstanding request and ends the item.
@@ -93,10 +107,22 @@ public:
 private:
     ~ZQXDownloadItem() = default;
     int Report(ZQXFileLoaderStub* stub, int code);
+    void Answer(int code, const ZQXString& url); // a name answered at once
     int Notify(int code, const ZQXString& url);
     int IsUserService(const ZQXString& url) const;
     // The save target of a script path inside the folders scripts write
     // (save, cache, temp: never the resource folder), or "" when the path
     // is refused.
     ZQXString SaveTarget(const ZQXString& path) const;
+
+    ZQXStrings iPaths; // the targets, one a name, or none
+    bool bUsePaths = false;
+    int iNext = 0;            // the next name to look at
+    std::vector<int> iToLoad; // the names for the loader, in order
+    ZQXStrings iTargets;      // their save targets ("" to load)
+    size_t iLoadAt = 0;       // the next of them to hand over
+    int iRefused = 0;         // names of no scheme the loader serves
+    ZQXString sFirstRefused;
+    unsigned iCall = 0; // the call's read (ZQXNesting::ReadNumber)
+    std::string sPlace; // the call's place (ZQXScriptPlace::Where)
 };

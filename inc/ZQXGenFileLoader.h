@@ -370,7 +370,7 @@ private:
 
     // The stored copy of a finished download, by mode; else OnFileError.
     void ServeStored(ZQXGenFileStubItem* item, int mode);
-    void Deliver(ZQXGenFileStubItem* item, ZQXMemStream* body);
+    void Deliver(ZQXGenFileStubItem* item, ZQXStream* body);
     // OnFileError; why becomes the item's failure text unless it has one.
     // The failure is logged once with the URL, unless logged says the
     // caller's line already gave it.

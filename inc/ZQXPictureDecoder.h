@@ -7,6 +7,7 @@
 #include <thread>
 #include <vector>
 
+#include "PlatformOpenFile.h"
 #include "ZQXImage.h"
 
 class ZQXStream;
@@ -19,8 +20,9 @@ class ZQXStream;
 class ZQXPictureJob {
 public:
     // Takes over image (one reference); the file is read whole from its
-    // start, here on the engine thread. A file past any picture's size is
-    // not read (iWhy.fileTooLarge) and the image stays empty.
+    // start: a local file (ZQXLocalFile) by the worker, any other stream
+    // here on the engine thread. A file past any picture's size is not
+    // read (iWhy.fileTooLarge) and the image stays empty.
     ZQXPictureJob(ZQXImage* image, ZQXStream* file, ZQXImage::PIXELFORMAT fmt);
     ~ZQXPictureJob();
     ZQXPictureJob(const ZQXPictureJob&) = delete;
@@ -44,9 +46,13 @@ public:
 private:
     friend class ZQXPictureDecoder;
     void Run();
+    // The copy the decoding reads from, admitted as a page-sized block;
+    // false (iWhy says why) when the budget refuses it.
+    bool Admit(int64_t size);
 
     ZQXImage* lpImage;
     std::vector<unsigned char> iBytes;
+    std::shared_ptr<PlatformOpenFile> lpFile; // a local file the worker reads
     ZQXImage::PIXELFORMAT iFormat;
     std::atomic<bool> bDone{false};
     std::atomic<bool> bCancelled{false};

@@ -49,6 +49,19 @@ private:
     const ZQXString* lpOuter;
 };
 
+// While one lives on this thread, the place is where (a call's Where(),
+// kept for the work it left for a later frame, where no script runs).
+class PlaceScope {
+public:
+    explicit PlaceScope(const std::string& where);
+    ~PlaceScope();
+    PlaceScope(const PlaceScope&) = delete;
+    PlaceScope& operator=(const PlaceScope&) = delete;
+
+private:
+    const std::string* lpOuter;
+};
+
 // The innermost key being read on this thread, or empty.
 std::string Key();
 

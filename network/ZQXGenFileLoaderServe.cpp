@@ -5,7 +5,7 @@
 #include "ZQXOSKit.h"
 #include "ZQXTextKit.h"
 
-void ZQXGenFileLoader::Deliver(ZQXGenFileStubItem* item, ZQXMemStream* body) {
+void ZQXGenFileLoader::Deliver(ZQXGenFileStubItem* item, ZQXStream* body) {
     if (!item->lpListener) return;
     body->Seek(0, 0);
     item->lpListener->OnFileLoad(item, body);

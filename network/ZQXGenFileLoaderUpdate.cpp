@@ -2,6 +2,7 @@
 
 #include "ZQXDebug.h"
 #include "ZQXGenFileLoader.h"
+#include "ZQXLocalFile.h"
 #include "ZQXUnpackJobs.h"
 #include "ZQXUtf8Path.h"
 
@@ -109,7 +110,9 @@ void ZQXGenFileLoader::ServeLocal(ZQXGenFileStubItem* item, const unsigned short
             ZQX_DPF(1, "Local file refused: %S %s (load)", safeURL, refusal);
         return Fail(item, refusal, kLogged);
     }
-    ZQXMemStream* bytes = ReadWhole(path);
+    // Opened here, where its rights were checked, and read by its listener
+    // as it needs: a picture or a model is read on its worker.
+    ZQXLocalFile* bytes = ZQXLocalFile::Open(path);
     if (!bytes) {
         static const char kUnreadable[] = "no such file, or it cannot be read";
         if (TellsRefusal(item, kUnreadable))

@@ -3,6 +3,7 @@
 #include <js/Object.h>
 
 #include <string>
+#include <vector>
 
 #include "ZQXDebug.h"
 #include "ZQXEngine.h"
@@ -12,6 +13,7 @@
 #include "ZQXGuestPartition.h"
 #include "ZQXHttpHubStub.h"
 #include "ZQXNesting.h"
+#include "ZQXNestingRuns.h"
 #include "ZQXRef.h"
 #include "ZQXScriptPlace.h"
 #include "ZQXUIValue.h"
@@ -28,6 +30,15 @@ ZQXDownloadItem* ZQXGenDownloadSystem::NewDownload(ZQXStrings& urls, ZQXStrings&
     iItems.AddItem(item);
     if (item->Start(urls, paths, callback, thisObj)) return nullptr;
     return item;
+}
+
+void ZQXGenDownloadSystem::Update() {
+    // Items end, and callbacks start new ones, during the walk.
+    std::vector<ZQXRef<ZQXDownloadItem>> stepping;
+    for (int i = 0; i < iItems.Num(); ++i)
+        if (iItems[i]->Stepping()) stepping.push_back(zqxProtect(iItems[i]));
+    for (const ZQXRef<ZQXDownloadItem>& item : stepping)
+        if (!item->iEnded) item->Step();
 }
 
 void ZQXGenDownloadSystem::Remove(ZQXDownloadItem* item) {
@@ -136,7 +147,6 @@ ZQXString ZQXDownloadItem::SaveTarget(const ZQXString& path) const {
 // ---- The batch ----
 
 int ZQXDownloadItem::Start(ZQXStrings& urls, ZQXStrings& paths, long callback, JSObject* thisObj) {
-    ZQXFileLoader* loader = lpEnv->GetEngine()->GetFileLoader();
     JSContext* cx = lpEnv->GetJSCX();
     const int n = urls.Num();
     if (n == 0 || !cx) return 0;
@@ -151,56 +161,86 @@ int ZQXDownloadItem::Start(ZQXStrings& urls, ZQXStrings& paths, long callback, J
         if (!JS_SetProperty(cx, obj, "__CBKThis", selfValue) || !JS_SetProperty(cx, obj, "__CBK", cbk))
             zqxJSReportPending(cx);
     }
-    const bool usePaths = paths.Num() == n;
+    bUsePaths = paths.Num() == n;
     lpStubs = static_cast<ZQXFileLoaderStub**>(ZQXMem::ReallocOrDie(nullptr, int64_t(sizeof(void*)) * n));
     for (int i = 0; i < n; ++i) {
         lpStubs[i] = nullptr;
         iURLs.AddItem(urls[i]);
+        if (bUsePaths) iPaths.AddItem(paths[i]);
     }
+    // What the later steps log is told once for this call, at its place.
+    iCall = ZQXNesting::ReadNumber();
+    sPlace = ZQXScriptPlace::Where();
+    ZQXRef<ZQXDownloadItem> hold = zqxProtect(this); // a callback may end the item
+    Step();
+    return iEnded ? 1 : 0;
+}
+
+void ZQXDownloadItem::Step() {
     ZQXRef<ZQXDownloadItem> hold = zqxProtect(this); // a callback below may end the item
-    // Names of no scheme the loader serves are refused here, told in one
-    // line for the call: a page may give thousands.
-    int refused = 0;
-    ZQXString firstRefused;
-    for (int i = 0; i < n && !iEnded; ++i) {
-        const ZQXString url = iURLs[i]; // a callback below may end the item and its names
+    ZQXNesting::ResumedRead read(iCall);
+    ZQXScriptPlace::PlaceScope place(sPlace);
+    int budget = kNamesPerStep;
+    // First every name is looked at in order (a cache look each), and those
+    // answered at once are answered; then the rest go to the loader in
+    // order: the answers come in the order they always did.
+    for (; iNext < iCount && budget > 0 && !iEnded; ++iNext, --budget) {
+        const ZQXString url = iURLs[iNext]; // a callback below may end the item and its names
         int code = -1; // reported now with this code when set
+        ZQXString target;
         if (!ZQXFileLoader::ServesScheme(url)) {
-            if (!refused++) firstRefused = url;
+            // Told in one line for the call: a page may give thousands.
+            if (!iRefused++) sFirstRefused = url;
             code = 1;
-        } else if (!usePaths) {
-            if (loader && loader->IsInCache(url, 0))
-                code = 0;
-            else
-                lpStubs[i] = loader ? loader->LoadFile(url, 0, 0, 300, this) : nullptr;
+        } else if (!bUsePaths) {
+            ZQXFileLoader* loader = lpEnv->GetEngine()->GetFileLoader();
+            if (loader && loader->IsInCache(url, 0)) code = 0;
         } else if (IsUserService(url)) {
-            const ZQXString target = SaveTarget(paths[i]);
+            target = SaveTarget(iPaths[iNext]);
             if (!target.Len()) {
-                ZQX_DPF(5, "Download target refused: %s (outside the save, cache and temp folders, or through a link)",
-                        paths[i]);
+                ZQX_DPF(5,
+                        "Download target refused: %s (outside the save, cache and temp folders, or through a "
+                        "link)",
+                        iPaths[iNext]);
                 code = 1;
-            } else {
-                lpStubs[i] = loader ? loader->SaveFile(url, target, 0, 300, this) : nullptr;
             }
-        } else {
-            lpStubs[i] = loader ? loader->LoadFile(url, 0, 0, 300, this) : nullptr;
         }
-        // A request the loader did not take would never report.
-        if (code < 0 && !lpStubs[i]) code = 1;
-        if (code >= 0) {
-            ++iDone;
-            Notify(code, url);
-            if (!iEnded && iDone >= iCount) End();
+        if (code < 0) {
+            iToLoad.push_back(iNext);
+            iTargets.AddItem(target);
+        } else {
+            Answer(code, url);
         }
     }
-    if (refused && ZQXNesting::FirstLine("download scheme"))
+    // The names of no scheme the loader serves are told once all are
+    // looked at, or the batch ended.
+    if (iRefused && (iNext >= iCount || iEnded) && ZQXNesting::FirstLine("download scheme")) {
         ZQX_DPF(
             1,
             "download: %d names of no scheme the loader serves refused (file://, res://, dod://, http://, "
             "uwp://), the first %S%s",
-            refused, ZQXHttpUtils::HideSessionValues(firstRefused, 128, ";&#/", true),
+            iRefused, ZQXHttpUtils::HideSessionValues(sFirstRefused, 128, ";&#/", true),
             ZQXScriptPlace::Suffix("").c_str());
-    return iEnded ? 1 : 0;
+        iRefused = 0;
+    }
+    if (iNext < iCount || iEnded) return;
+    for (; iLoadAt < iToLoad.size() && budget > 0 && !iEnded; ++iLoadAt, --budget) {
+        const int i = iToLoad[iLoadAt];
+        const ZQXString url = iURLs[i];
+        const ZQXString target = iTargets[int(iLoadAt)];
+        ZQXFileLoader* loader = lpEnv->GetEngine()->GetFileLoader();
+        if (loader)
+            lpStubs[i] = target.Len() ? loader->SaveFile(url, target, 0, 300, this)
+                                      : loader->LoadFile(url, 0, 0, 300, this);
+        // A request the loader did not take would never report.
+        if (!lpStubs[i]) Answer(1, url);
+    }
+}
+
+void ZQXDownloadItem::Answer(int code, const ZQXString& url) {
+    ++iDone;
+    Notify(code, url);
+    if (!iEnded && iDone >= iCount) End();
 }
 
 int ZQXDownloadItem::Notify(int code, const ZQXString& url) {

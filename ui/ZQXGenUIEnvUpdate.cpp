@@ -5,6 +5,7 @@
 int ZQXGenUIEnv::Update() {
     ++iFrameCount;
     RunTimers();
+    iDownloads.Update();
     UpdateAnimations();
     StepLoadingPages();
     CheckAndBuildQDList();

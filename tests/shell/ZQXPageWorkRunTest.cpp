@@ -73,6 +73,13 @@ std::string BigBody(const std::string& script) {
     return body + "</body><script>" + script + "</script></html>\n";
 }
 
+// A one-node model followed by bytes up to 63 MiB that no record reads.
+std::string PaddedModel() {
+    std::string bytes = zqxmodel::Write(zqxmodel::Node());
+    bytes.resize(size_t(63) << 20, '\0');
+    return bytes;
+}
+
 struct Case {
     const char* name;
     // Files the page names, under bundle/res/res/t/.
@@ -85,6 +92,9 @@ struct Case {
     // Under the sanitizer the page's freed blocks wait in its quarantine:
     // a page at the body bound holds more than the default memory limit.
     bool wideUnderSanitizer = false;
+    // The most engine-thread CPU a frame may take, ms: the goal, or less
+    // where the work a case names is all off the engine thread.
+    long goalMs = FrameCosts::kGoalMs;
 };
 
 #if defined(__SANITIZE_ADDRESS__)
@@ -98,6 +108,13 @@ void NoFiles(const TempDir&) {}
 const Case kCases[] = {
     {"ModelAtTheBodyBound", [](const TempDir& dir) { dir.Write("bundle/res/res/t/big.j3d", BigModel()); },
      "var n = ZQX3DNode.create('dod://res/t/big.j3d'); n.onLoad = done; w.addNode(n);"},
+    // A file of 63 MiB whose model is one node: the read of the file is
+    // all it costs, and the worker does it (on the engine thread, the read
+    // and its copy took about 0.1 s of one frame).
+    {"ModelFileReadByTheWorker",
+     [](const TempDir& dir) { dir.Write("bundle/res/res/t/pad.j3d", PaddedModel()); },
+     "var n = ZQX3DNode.create('dod://res/t/pad.j3d'); n.onLoad = done; w.addNode(n);", nullptr,
+     false, FrameCosts::kGoalMs / 10},
     {"ModelOfManyNodes", [](const TempDir& dir) { dir.Write("bundle/res/res/t/many.j3d", ManyNodesModel()); },
      "var n = ZQX3DNode.create('dod://res/t/many.j3d'); n.onLoad = done; w.addNode(n);",
      "Model dod://res/t/many.j3d cannot be read whole: a record is damaged (a count runs past the end of the file, "
@@ -126,6 +143,21 @@ const Case kCases[] = {
                            " else setTimeout(1, f); })();"));
      },
      "UIBody.openURL('dod://res/t/body.zml');", nullptr, true},
+    // Neither the call nor a frame opens 65,536 names (the call did, about
+    // 1.3 s): they are looked at and handed to the loader in steps. The
+    // names are answered in their order whether their file exists (the
+    // first) or not, and a cancel drops the rest.
+    {"DownloadOfManyLocalNames", [](const TempDir& dir) { dir.Write("bundle/res/res/t/f0", "zero"); },
+     "var names = []; for (var i = 0; i < 65536; ++i) names.push('dod://res/t/f' + i);"
+     " var next = 0, wrong = 0;"
+     " var d = System.download(names, function (code, url) {"
+     "   if (url != names[next] || code != (next == 0 ? 0 : 1)) ++wrong;"
+     "   if (++next < 1024) return;"
+     "   d.cancel();"
+     "   w.setFrameout(10, function () { DBOut('answered ' + next + ', out of order or wrong ' + wrong); done(); },"
+     "                 null);"
+     " });",
+     "answered 1024, out of order or wrong 0"},
 };
 
 class ZQXPageWorkRun : public ::testing::TestWithParam<Case> {
@@ -168,7 +200,7 @@ TEST_P(ZQXPageWorkRun, NoFrameHoldsTheEngineThreadPastTheGoal) {
     const FrameCosts::Cost cost = FrameCosts::Largest(r.err);
     ASSERT_GE(cost.cpuMs, 0) << r.err;
     std::printf("%s: engine thread CPU at most %ld ms a frame\n", c.name, cost.cpuMs);
-    EXPECT_LT(cost.cpuMs, FrameCosts::kGoalMs) << r.err.substr(r.err.size() > 4000 ? r.err.size() - 4000 : 0);
+    EXPECT_LT(cost.cpuMs, c.goalMs) << r.err.substr(r.err.size() > 4000 ? r.err.size() - 4000 : 0);
 }
 
 // An application that ends while its model is being read drops the
