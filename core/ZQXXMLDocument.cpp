@@ -2,6 +2,7 @@
 #include "ZQXDebug.h"
 #include "ZQXMemBudget.h"
 #include "ZQXNesting.h"
+#include "ZQXPageMem.h"
 #include "ZQXScriptPlace.h"
 #include "ZQXStream.h"
 #include "ZQXXML.h"
@@ -32,6 +33,15 @@ void ZQXXMLDocument::Releasei() {
 }
 
 int ZQXXMLDocument::ParseFmText(const ZQXString& text, int mostNodes) {
+    // The reader may copy the whole text once (the prolog rewritten, a tag
+    // or a text run decoded) into buffers that cannot refuse: a large text
+    // is admitted for that copy first.
+    const int64_t copy = 2 * (int64_t(text.Len()) + 1);
+    if (copy >= ZQXPageMem::kLookedBytes && !ZQXMemBudget::Fits(copy)) {
+        ZQXMemBudget::Refuse(copy);
+        Free();
+        return -1;
+    }
     ZQXXMLUnits storage;
     ZQXXMLCursor c = zqxXMLPrologUnits(text, storage, sDeclaration, sDocType);
     Free();
@@ -50,12 +60,23 @@ int ZQXXMLDocument::ParseFmText(const ZQXString& text, int mostNodes) {
     scratch.lpStore = lpStore;
     scratch.iNodesLeft = mostNodes;
     lpRoot->ParseCursor(c, scratch);
+    if (scratch.bRefused) {
+        // Not a part of a document: nothing of it.
+        Free();
+        return -1;
+    }
     return scratch.bCut ? 1 : 0;
 }
 
 int ZQXXMLDocument::ParsePageText(const ZQXString& text, const char* what) {
     const int cut = ParseFmText(text, ZQXNesting::kMostItems);
-    if (cut && ZQXNesting::FirstLine("xml nodes"))
+    if (cut < 0 && ZQXNesting::FirstLine("xml memory"))
+        ZQX_DPF(ZQXMemBudget::kLogChannel,
+                "%s: a document of %d characters is not read for want of memory: a block of %lld KiB for it does "
+                "not fit the memory limit of %lld MiB%s",
+                what, text.Len(), static_cast<long long>((ZQXMemBudget::LastRefusedHere() + 1023) >> 10),
+                static_cast<long long>(ZQXMemBudget::Limit() >> 20), ZQXScriptPlace::Suffix("").c_str());
+    if (cut > 0 && ZQXNesting::FirstLine("xml nodes"))
         ZQX_DPF(ZQXMemBudget::kLogChannel, "%s: the text holds more than %d nodes: the first %d are read%s", what,
                 ZQXNesting::kMostItems, ZQXNesting::kMostItems, ZQXScriptPlace::Suffix("").c_str());
     return cut;

@@ -87,6 +87,8 @@ struct ZQXXMLScratch {
     // Nodes the parse may still make; at 0 reading stops (bCut set).
     int iNodesLeft = INT32_MAX;
     bool bCut = false;
+    // A block of the parse was refused for want of memory: reading stops.
+    bool bRefused = false;
     ZQXXMLUnits iTag;               // a start tag's inner text
     // A start tag's attributes: unit counts of names and values, and their units.
     std::vector<int32_t> iAttribLens;

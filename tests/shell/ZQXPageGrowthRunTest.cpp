@@ -235,6 +235,49 @@ TEST_F(PageGrowthRun, ModelsAreRefusedForWantOfMemory) {
     EXPECT_EQ(1u, Occurrences(r.err, "page.html line 5) was stopped")) << r.err.substr(0, 4000);
 }
 
+// Texts and documents a page has the engine build, each of many MiB, in an
+// endless loop: the block that does not fit is refused with one line
+// naming what and its size ("not built" / "not read for want of memory"),
+// and the page is stopped as a script past the limit is; the engine goes
+// on. Each block was had until the watchdog looked between calls, or ended
+// the engine when the allocator refused it.
+struct BuiltCase {
+    const char* name;
+    const char* script; // the loop, run from a timer
+    const char* line;   // the refusal's line
+};
+
+const BuiltCase kBuiltCases[] = {
+    // The reader's block for the document's one text node.
+    {"Documents",
+     "var D = '\\r<a>' + 'x'.repeat(16 << 20) + '</a>', kept = [];\n"
+     "for (;;) kept.push(parseXML(D));\n",
+     "parseXML: a document of 16777224 characters is not read for want of memory: a block of "},
+    // A text item's own copy of the text handed to it.
+    {"ItemTexts",
+     "var T = 'w'.repeat(4 << 20), c = place();\n"
+     "for (;;) item(c, 'text').setText(T);\n",
+     "A text of 4194304 characters is not built for want of memory: it does not fit the memory limit of "},
+};
+
+class PageBuilds : public PageGrowthRun, public ::testing::WithParamInterface<BuiltCase> {};
+
+TEST_P(PageBuilds, WhatDoesNotFitIsRefusedAndThePageStopped) {
+    const BuiltCase& c = GetParam();
+    Result r = Run(kLimitMiB, "{ body: { w: '100%', h: '100%', items: [] } }",
+                   std::string(kClassMakers) + "function placed(c) {}\n" +
+                       "setTimeout(0, function () {\n" + c.script + "});\n" +
+                       "setInterval(100, function () { DBOut('the page runs on'); });\n");
+    ExpectHeld(r, kLimitMiB);
+    EXPECT_EQ(1u, LogLinesWith(r.err, c.line).size()) << r.err.substr(0, 4000);
+    EXPECT_EQ(std::string::npos, r.err.find("ZQX: out of memory")) << r.err.substr(0, 4000);
+    EXPECT_GE(Occurrences(r.err, "Error: out of memory: "), 1u) << r.err.substr(0, 4000);
+    EXPECT_GE(Occurrences(r.err, "the page runs on"), 1u) << r.err.substr(0, 4000);
+}
+
+INSTANTIATE_TEST_SUITE_P(Blocks, PageBuilds, ::testing::ValuesIn(kBuiltCases),
+                         [](const ::testing::TestParamInfo<BuiltCase>& info) { return info.param.name; });
+
 // Each kind a page makes in quantity, made by its shared maker in an endless
 // loop that the time limit (or the memory limit) stops.
 struct GrowthCase {
