@@ -250,14 +250,14 @@ struct BuiltCase {
 const BuiltCase kBuiltCases[] = {
     // The reader's block for the document's one text node.
     {"Documents",
-     "var D = '\\r<a>' + 'x'.repeat(16 << 20) + '</a>', kept = [];\n"
+     "var D = '\\r<a>' + 'x'.repeat((32 << 20) - 16) + '</a>', kept = [];\n"
      "for (;;) kept.push(parseXML(D));\n",
-     "parseXML: a document of 16777224 characters is not read for want of memory: a block of "},
+     "parseXML: a document of 33554424 characters is not read for want of memory: a block of "},
     // A text item's own copy of the text handed to it.
     {"ItemTexts",
-     "var T = 'w'.repeat(4 << 20), c = place();\n"
+     "var T = 'w'.repeat(16 << 20), c = place();\n"
      "for (;;) item(c, 'text').setText(T);\n",
-     "A text of 4194304 characters is not built for want of memory: it does not fit the memory limit of "},
+     "A text of 16777216 characters is not built for want of memory: it does not fit the memory limit of "},
 };
 
 class PageBuilds : public PageGrowthRun, public ::testing::WithParamInterface<BuiltCase> {};
