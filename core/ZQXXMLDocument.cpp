@@ -1,7 +1,10 @@
 // XML documents: a root node, the prolog strings, and loading from files.
+#include <string>
+
 #include "ZQXDebug.h"
 #include "ZQXMemBudget.h"
 #include "ZQXNesting.h"
+#include "ZQXNestingRuns.h"
 #include "ZQXPageMem.h"
 #include "ZQXScriptPlace.h"
 #include "ZQXStream.h"
@@ -70,12 +73,14 @@ int ZQXXMLDocument::ParseFmText(const ZQXString& text, int mostNodes) {
 
 int ZQXXMLDocument::ParsePageText(const ZQXString& text, const char* what) {
     const int cut = ParseFmText(text, ZQXNesting::kMostItems);
-    if (cut < 0 && ZQXNesting::FirstLine("xml memory"))
+    // Once for a loop of calls on one line, as the page is stopped at its next look.
+    const std::string place = cut < 0 ? ZQXScriptPlace::Suffix("") : std::string();
+    if (cut < 0 && ZQXNesting::FirstOfRun("xml memory", place))
         ZQX_DPF(ZQXMemBudget::kLogChannel,
                 "%s: a document of %d characters is not read for want of memory: a block of %lld KiB for it does "
                 "not fit the memory limit of %lld MiB%s",
                 what, text.Len(), static_cast<long long>((ZQXMemBudget::LastRefusedHere() + 1023) >> 10),
-                static_cast<long long>(ZQXMemBudget::Limit() >> 20), ZQXScriptPlace::Suffix("").c_str());
+                static_cast<long long>(ZQXMemBudget::Limit() >> 20), place.c_str());
     if (cut > 0 && ZQXNesting::FirstLine("xml nodes"))
         ZQX_DPF(ZQXMemBudget::kLogChannel, "%s: the text holds more than %d nodes: the first %d are read%s", what,
                 ZQXNesting::kMostItems, ZQXNesting::kMostItems, ZQXScriptPlace::Suffix("").c_str());

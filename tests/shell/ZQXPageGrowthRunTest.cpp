@@ -248,9 +248,11 @@ struct BuiltCase {
 };
 
 const BuiltCase kBuiltCases[] = {
-    // The reader's block for the document's one text node.
+    // The reader's block for the document's one text node; half the limit
+    // is held first, so that few of the slow reads fill the rest.
     {"Documents",
      "var D = '\\r<a>' + 'x'.repeat((32 << 20) - 16) + '</a>', kept = [];\n"
+     "for (var i = 0; i < LIMIT / 64; ++i) kept.push(new Uint8Array(32 << 20).fill(1));\n"
      "for (;;) kept.push(parseXML(D));\n",
      "parseXML: a document of 33554424 characters is not read for want of memory: a block of "},
     // A text item's own copy of the text handed to it.
@@ -266,7 +268,8 @@ TEST_P(PageBuilds, WhatDoesNotFitIsRefusedAndThePageStopped) {
     const BuiltCase& c = GetParam();
     Result r = Run(kLimitMiB, "{ body: { w: '100%', h: '100%', items: [] } }",
                    std::string(kClassMakers) + "function placed(c) {}\n" +
-                       "setTimeout(0, function () {\n" + c.script + "});\n" +
+                       "var LIMIT = " + std::to_string(kLimitMiB) + ";\n" + "setTimeout(0, function () {\n" +
+                       c.script + "});\n" +
                        "setInterval(100, function () { DBOut('the page runs on'); });\n");
     ExpectHeld(r, kLimitMiB);
     EXPECT_EQ(1u, LogLinesWith(r.err, c.line).size()) << r.err.substr(0, 4000);
