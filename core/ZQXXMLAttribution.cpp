@@ -79,7 +79,7 @@ void ZQXXMLNode::ReadAttributes(const unsigned short* units, int len, ZQXXMLScra
     ZQXXMLCursor c(units, len);
     QuoteScan apos{'\''};
     QuoteScan quot{'"'};
-    std::vector<int32_t>& lens = scratch.iAttribLens;
+    auto& lens = scratch.iAttribLens;
     ZQXXMLUnits& text = scratch.iAttribUnits;
     lens.clear();
     text.clear();

@@ -1,4 +1,5 @@
 // XML documents: a root node, the prolog strings, and loading from files.
+#include <new>
 #include <string>
 
 #include "ZQXDebug.h"
@@ -36,39 +37,49 @@ void ZQXXMLDocument::Releasei() {
 }
 
 int ZQXXMLDocument::ParseFmText(const ZQXString& text, int mostNodes) {
-    // The reader may copy the whole text once (the prolog rewritten, a tag
-    // or a text run decoded) into buffers that cannot refuse: a large text
-    // is admitted for that copy first.
+    // A large text is admitted for one copy of itself first (the prolog
+    // rewritten, a tag or a text run decoded), so that a document that
+    // cannot fit is refused before any of it is read.
     const int64_t copy = 2 * (int64_t(text.Len()) + 1);
     if (copy >= ZQXPageMem::kLookedBytes && !ZQXMemBudget::Fits(copy)) {
         ZQXMemBudget::Refuse(copy);
         Free();
         return -1;
     }
-    ZQXXMLUnits storage;
-    ZQXXMLCursor c = zqxXMLPrologUnits(text, storage, sDeclaration, sDocType);
-    Free();
-    // The old nodes are gone unless a caller still holds one: then they keep
-    // the old store and the new tree gets its own.
-    if (lpStore && lpStore->Shared()) {
-        lpStore->Release();
-        lpStore = nullptr;
-    }
-    if (c.AtEnd()) return 0;
-    if (lpStore)
-        lpStore->Reset();
-    else
-        lpStore = new ZQXXMLStore();
-    ZQXXMLScratch scratch;
-    scratch.lpStore = lpStore;
-    scratch.iNodesLeft = mostNodes;
-    lpRoot->ParseCursor(c, scratch);
-    if (scratch.bRefused) {
-        // Not a part of a document: nothing of it.
+    const unsigned refusals = ZQXMemBudget::Refusals();
+    try {
+        ZQXXMLUnits storage;
+        ZQXXMLCursor c = zqxXMLPrologUnits(text, storage, sDeclaration, sDocType);
+        Free();
+        // The old nodes are gone unless a caller still holds one: then they keep
+        // the old store and the new tree gets its own.
+        if (lpStore && lpStore->Shared()) {
+            lpStore->Release();
+            lpStore = nullptr;
+        }
+        if (c.AtEnd()) return 0;
+        if (lpStore)
+            lpStore->Reset();
+        else
+            lpStore = new ZQXXMLStore();
+        ZQXXMLScratch scratch;
+        scratch.lpStore = lpStore;
+        scratch.iNodesLeft = mostNodes;
+        lpRoot->ParseCursor(c, scratch);
+        if (scratch.bRefused) {
+            // Not a part of a document: nothing of it.
+            Free();
+            return -1;
+        }
+        return scratch.bCut ? 1 : 0;
+    } catch (const std::bad_alloc&) {
+        // A scratch block refused (ZQXXMLAllocator, counted there), or one of
+        // the reader's small lists the allocator could not give: the
+        // document is not read.
+        if (ZQXMemBudget::Refusals() == refusals) ZQXMemBudget::Refuse(copy);
         Free();
         return -1;
     }
-    return scratch.bCut ? 1 : 0;
 }
 
 int ZQXXMLDocument::ParsePageText(const ZQXString& text, const char* what) {

@@ -202,6 +202,7 @@ struct PageBuilt {
     // Builds from input (the big text, or the document); true when what it
     // built is as a refusal leaves it. line gets the line expected.
     bool (*build)(const ZQXString& input, std::string& line);
+    unsigned short fill = 'x'; // the big text's every unit
 };
 
 bool Unread(const ZQXString& doc, std::string& line) {
@@ -248,12 +249,19 @@ const PageBuilt kPageBuilt[] = {
     {"DocumentText", 60, "\r<a>", "</a>", true, Unread},
     {"DocumentAttribute", 60, "\r<a v='", "'/>", true, Unread},
     {"DocumentName", 60, "\r<a", "/>", true, Unread},
+    // The reader's own scratch, past the check of the whole text's copy: the
+    // rewritten text ("<<<" is "&lt;&lt;", 8 units for 3), a tag's copy (a
+    // tag holding a line feed). Each was had without a look at the limit
+    // (and one the allocator could not give threw out of the reader); the
+    // refusal came later at a smaller block, or never.
+    {"DocumentRewritten", 45, "<a>", "</a>", true, Unread, '<'},
+    {"DocumentTagCopy", 60, "\r<a\n", "/>", true, Unread, ' '},
 };
 
 TEST(ZQXMemBudget, PageSizedTextsAndDocumentsPastTheLimitAreNotBuilt) {
-    const ZQXString big = Units(kBigUnits, 'x');
     for (const PageBuilt& c : kPageBuilt) {
         SCOPED_TRACE(c.name);
+        const ZQXString big = Units(kBigUnits, c.fill);
         ZQXString input = big;
         if (c.document) input = ZQXString(c.open) + big + ZQXString(c.close);
         // Room for small texts, not for a block of the big text's size; in
