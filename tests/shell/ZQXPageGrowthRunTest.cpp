@@ -260,6 +260,15 @@ const BuiltCase kBuiltCases[] = {
      "var T = 'w'.repeat(16 << 20), c = place();\n"
      "for (;;) item(c, 'text').setText(T);\n",
      "A text of 16777216 characters is not built for want of memory: it does not fit the memory limit of "},
+    // Data channels' messages, each packed up to 12 MiB (under what one
+    // packet carries), half the limit held first: the message's block that
+    // does not fit. Each doubled unseen until the watchdog looked between
+    // calls (and past 2 GB a message ended the engine).
+    {"ChannelMessages",
+     "var M = 'm'.repeat(4 << 20), kept = [];\n"
+     "for (var i = 0; i < LIMIT / 64; ++i) kept.push(new Uint8Array(32 << 20).fill(1));\n"
+     "for (;;) { var ch = System.createDataChannel(); kept.push(ch); for (var k = 0; k < 3; ++k) ch.packStr(M); }\n",
+     "is not packed for want of memory: a block of "},
 };
 
 class PageBuilds : public PageGrowthRun, public ::testing::WithParamInterface<BuiltCase> {};
