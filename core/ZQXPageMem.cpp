@@ -12,3 +12,7 @@ void* ZQXPageMem::Realloc(void* ptr, int64_t size) {
     if (!p) ZQXMemBudget::Refuse(size);
     return p;
 }
+
+void ZQXPageMem::Free(void* ptr) {
+    std::free(ptr);
+}

@@ -3,9 +3,7 @@
 // text's units, and the filters working in place on unit buffers. Every
 // reader moves an index forward instead of cutting read text off the front
 // of a string, so a parse costs time in proportion to its input.
-#include <cstddef>
 #include <cstdint>
-#include <new>
 #include <vector>
 
 #include "ZQXPageMem.h"
@@ -17,24 +15,9 @@
 
 // The reader's scratch (copies of the rewritten text, of a tag, of its
 // attributes) is sized by the document, often a page's: its blocks are had
-// as a text's (ZQXPageMem::Realloc: from 1 MiB on admitted against the
-// memory limit, every refusal counted). A refused block throws
-// std::bad_alloc, which the document's reading turns into its own refusal
-// (ZQXXMLDocument::ParseFmText): no exception leaves the reader.
-template <class T> struct ZQXXMLAllocator {
-    using value_type = T;
-    ZQXXMLAllocator() = default;
-    template <class U> ZQXXMLAllocator(const ZQXXMLAllocator<U>&) {}
-    T* allocate(size_t n) {
-        void* p = n <= size_t(INT64_MAX) / sizeof(T) ? ZQXPageMem::Realloc(nullptr, int64_t(n * sizeof(T))) : nullptr;
-        if (!p) throw std::bad_alloc();
-        return static_cast<T*>(p);
-    }
-    void deallocate(T* p, size_t) { ZQXMem::Free(p); }
-    template <class U> bool operator==(const ZQXXMLAllocator<U>&) const { return true; }
-    template <class U> bool operator!=(const ZQXXMLAllocator<U>&) const { return false; }
-};
-
+// as a text's (ZQXPageMem::Realloc), and a refused one ends the reading as
+// the document's refusal (ZQXXMLDocument::ParseFmText).
+template <class T> using ZQXXMLAllocator = ZQXPageMem::Allocator<T>;
 using ZQXXMLUnits = std::vector<unsigned short, ZQXXMLAllocator<unsigned short>>;
 
 struct ZQXXMLCursor {
