@@ -143,10 +143,12 @@ protected:
     void TearDown() override { unsetenv("ZQX_PUBLIC_TEST_PORTS"); }
 
     // A run of the page under a memory limit of limitMiB and a script time
-    // limit of 2 s, its frames dumped.
-    Result Run(int limitMiB, const std::string& body, const std::string& script, int frames = kFrames) {
+    // limit of timeLimitS, its frames dumped.
+    Result Run(int limitMiB, const std::string& body, const std::string& script, int frames = kFrames,
+               int timeLimitS = 2) {
         WriteFixtureBundle(dir, "7", true,
-                           "ScriptMemoryLimit=\"" + std::to_string(limitMiB) + "\" ScriptTimeLimit=\"2\"");
+                           "ScriptMemoryLimit=\"" + std::to_string(limitMiB) + "\" ScriptTimeLimit=\"" +
+                               std::to_string(timeLimitS) + "\"");
         {
             std::lock_guard<std::mutex> hold(lock);
             page = "<html>\n<script>\n" + script + "</script>\n<body>" + body + "</body>\n</html>\n";
@@ -273,13 +275,16 @@ const BuiltCase kBuiltCases[] = {
 
 class PageBuilds : public PageGrowthRun, public ::testing::WithParamInterface<BuiltCase> {};
 
+// The loop must fill memory before the time limit stops it: a sanitizer's
+// slower copies (and its limit three times as large) get the time they need.
 TEST_P(PageBuilds, WhatDoesNotFitIsRefusedAndThePageStopped) {
     const BuiltCase& c = GetParam();
     Result r = Run(kLimitMiB, "{ body: { w: '100%', h: '100%', items: [] } }",
                    std::string(kClassMakers) + "function placed(c) {}\n" +
                        "var LIMIT = " + std::to_string(kLimitMiB) + ";\n" + "setTimeout(0, function () {\n" +
                        c.script + "});\n" +
-                       "setInterval(100, function () { DBOut('the page runs on'); });\n");
+                       "setInterval(100, function () { DBOut('the page runs on'); });\n",
+                   kFrames, 2 * SweepLimits::slow);
     ExpectHeld(r, kLimitMiB);
     EXPECT_EQ(1u, LogLinesWith(r.err, c.line).size()) << r.err.substr(0, 4000);
     EXPECT_EQ(std::string::npos, r.err.find("ZQX: out of memory")) << r.err.substr(0, 4000);
