@@ -66,6 +66,9 @@ namespace {
 // From this size a growing block is copied outside the allocator.
 const int64_t kLargeBlockBytes = int64_t(1) << 20;
 
+// Only for the engine's own bookkeeping, of sizes it bounds itself: what a
+// page or a file sizes goes through the refusing forms below (and
+// ZQXPageMem), so that a page never ends the engine by making memory scarce.
 [[noreturn]] void OutOfMemory(int64_t size) {
     std::fprintf(stderr, "ZQX: out of memory (%lld bytes)\n", static_cast<long long>(size));
     std::abort();
@@ -125,3 +128,4 @@ void* ZQXMem::GrowOrRefuse(void* ptr, int64_t used, int64_t size) {
     if (!p) ZQXMemBudget::Refuse(size);
     return p;
 }
+

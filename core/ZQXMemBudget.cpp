@@ -61,7 +61,15 @@ int64_t HeldBytes() {
     if (gStartResident.load() < 0) TakeStart();
     int64_t resident = 0, writable = 0;
     if (!PlatformMemory::ProcessBytes(resident, writable)) return 0;
-    const int64_t mapped = gStartResident.load() + (writable - gStartWritable.load());
+    int64_t base = gStartResident.load();
+    int64_t mapped = base + (writable - gStartWritable.load());
+    // A reserve mapped before the start and unmapped since takes the count
+    // below what is resident: a block mapped since but not yet written
+    // would count no more than resident, and blocks admitted on other
+    // threads filled in past the limit. From here on every block mapped
+    // counts over what is resident now.
+    while (resident > mapped && !gStartResident.compare_exchange_weak(base, base + (resident - mapped)))
+        mapped = base + (writable - gStartWritable.load());
     return resident > mapped ? resident : mapped;
 }
 

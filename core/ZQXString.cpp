@@ -1,15 +1,49 @@
 #include "ZQXString.h"
 
+#include <climits>
+#include <cstdint>
 #include <cstring>
+#include <string>
 
+#include "ZQXDebug.h"
+#include "ZQXMemBudget.h"
+#include "ZQXNesting.h"
+#include "ZQXNestingRuns.h"
+#include "ZQXPageMem.h"
+#include "ZQXScriptPlace.h"
 #include "ZQXTextKit.h"
 
 namespace {
 // The text of every string without storage; never written.
 const unsigned short kEmptyText[1] = {0};
 
-unsigned short* NewUnits(int count) {
-    return static_cast<unsigned short*>(ZQXMem::ReallocOrDie(nullptr, static_cast<int64_t>(count) * 2));
+// A text's storage is sized by whoever hands it over, often a page: one
+// that does not fit the memory limit, or that the allocator cannot give,
+// is refused (ZQXPageMem::Realloc), and the text is not built:
+// one line for the call, and the page is stopped at its script's next look.
+void Refused(int64_t units) {
+    // The line's own texts are small, but their storage may be refused too.
+    thread_local bool tLogging = false;
+    if (tLogging) return;
+    tLogging = true;
+    const std::string place = ZQXScriptPlace::Suffix("");
+    if (ZQXNesting::FirstOfRun("memory text", place))
+        ZQX_DPF(ZQXMemBudget::kLogChannel,
+                "A text of %lld characters is not built for want of memory: it does not fit the memory limit of "
+                "%lld MiB%s",
+                static_cast<long long>(units), static_cast<long long>(ZQXMemBudget::Limit() >> 20), place.c_str());
+    tLogging = false;
+}
+
+// count units (the terminating 0 included), or null, refused: also past a
+// text's count (two texts joined may be).
+unsigned short* NewUnits(int64_t count) {
+    auto* units = count <= INT32_MAX
+                      ? static_cast<unsigned short*>(ZQXPageMem::Realloc(nullptr, count * 2))
+                      : nullptr;
+    if (count > INT32_MAX) ZQXMemBudget::Refuse(count * 2);
+    if (!units) Refused(count - 1);
+    return units;
 }
 } // namespace
 
@@ -28,7 +62,8 @@ ZQXString::ZQXString(const ZQXString& other) : ZQXObject(other) {
 
 ZQXString::ZQXString(int n, const unsigned short* text) {
     if (n < 0) n = 0;
-    unsigned short* units = NewUnits(n + 1);
+    unsigned short* units = NewUnits(int64_t(n) + 1);
+    if (!units) return;
     ZQXTextKit::Strncpy(units, text, n);
     units[n] = 0;
     AdoptUnits(units, n + 1);
@@ -39,7 +74,8 @@ ZQXString::ZQXString(int value, int minDigits) {
     ZQXTextKit::StrFromInt(digits, value, 10);
     int len = ZQXTextKit::Strlen(digits);
     int pad = minDigits > len ? minDigits - len : 0;
-    unsigned short* units = NewUnits(pad + len + 1);
+    unsigned short* units = NewUnits(int64_t(pad) + len + 1);
+    if (!units) return;
     for (int i = 0; i < pad; ++i)
         units[i] = '0';
     ZQXMem::Copy(units + pad, digits, (len + 1) * 2);
@@ -65,6 +101,10 @@ ZQXString ZQXString::Chr(unsigned short unit) {
 void ZQXString::Assign(const unsigned short* src, int count) {
     // The new block is filled before the old one goes, so src may lie in it.
     unsigned short* units = NewUnits(count);
+    if (!units) {
+        Empty();
+        return;
+    }
     ZQXMem::Copy(units, src, (count - 1) * 2);
     units[count - 1] = 0;
     AdoptUnits(units, count);
@@ -124,6 +164,10 @@ void ZQXString::FromText8(const char* utf8, int n) {
     if (n < 0) n = 0;
     int count = ZQXTextKit::GetUTF82UnicodeNum(utf8, n) + 1;
     unsigned short* units = NewUnits(count);
+    if (!units) {
+        Empty();
+        return;
+    }
     ZQXTextKit::UTF82Unicode(utf8, n, units, count);
     AdoptUnits(units, count);
 }
@@ -183,11 +227,20 @@ void ZQXString::Append(const unsigned short* text, int n) {
     const auto at = reinterpret_cast<uintptr_t>(text), lo = reinterpret_cast<uintptr_t>(iText.lpData);
     const bool own = iText.iArrayNum > 0 && at >= lo && at < lo + 2u * static_cast<size_t>(iText.iArrayNum);
     const size_t offset = own ? (at - lo) / 2 : 0;
-    const int count = len + n + 1;
-    if (count > iText.iArrayMax) {
-        iText.iArrayMax = ZQXFArray::GrowCapacity(count);
-        iText.Realloc(2);
+    const int64_t wanted = int64_t(len) + n + 1;
+    if (wanted > iText.iArrayMax) {
+        // Refused, the text stays as it was.
+        const int max = wanted <= INT32_MAX ? ZQXFArray::GrowCapacity(wanted) : 0;
+        void* grown = max ? ZQXPageMem::Realloc(iText.lpData, int64_t(max) * 2) : nullptr;
+        if (!grown) {
+            if (!max) ZQXMemBudget::Refuse(wanted * 2);
+            Refused(wanted - 1);
+            return;
+        }
+        iText.lpData = grown;
+        iText.iArrayMax = max;
     }
+    const int count = static_cast<int>(wanted);
     if (own) text = iText.Data() + offset;
     ZQXMem::Move(iText.Data() + len, text, n * 2);
     iText.Data()[count - 1] = 0;
@@ -208,7 +261,8 @@ ZQXString ZQXString::operator+(const unsigned short* text) const {
     if (n == 0) return *this;
     // Built at its exact size, like every new string.
     int len = Len();
-    unsigned short* units = NewUnits(len + n + 1);
+    unsigned short* units = NewUnits(int64_t(len) + n + 1);
+    if (!units) return ZQXString();
     ZQXMem::Copy(units, **this, len * 2);
     ZQXMem::Copy(units + len, text, n * 2);
     ZQXString r;

@@ -2,6 +2,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "ZQXPageMem.h"
 #include "ZQXVector.h"
 #include "ZQXXML.h"
 #include "ZQXXMLStore.h"
@@ -78,7 +79,7 @@ void ZQXXMLNode::ReadAttributes(const unsigned short* units, int len, ZQXXMLScra
     ZQXXMLCursor c(units, len);
     QuoteScan apos{'\''};
     QuoteScan quot{'"'};
-    std::vector<int32_t>& lens = scratch.iAttribLens;
+    auto& lens = scratch.iAttribLens;
     ZQXXMLUnits& text = scratch.iAttribUnits;
     lens.clear();
     text.clear();
@@ -129,7 +130,11 @@ void ZQXXMLNode::ReadAttributes(const unsigned short* units, int len, ZQXXMLScra
     // parsed node does not keep growing the node's store.
     bStoreAttribs = scratch.lpStore != nullptr;
     void* block = bStoreAttribs ? scratch.lpStore->Take(bytes)
-                                : ZQXMem::ReallocOrDie(nullptr, static_cast<int64_t>(bytes));
+                                : ZQXPageMem::Realloc(nullptr, static_cast<int64_t>(bytes));
+    if (!block) { // the attributes are not kept
+        scratch.bRefused = true;
+        return;
+    }
     *static_cast<int32_t*>(block) = static_cast<int32_t>(count);
     ZQXMem::Copy(BlockLengths(block), lens.data(), static_cast<int>(sizeof(int32_t) * lens.size()));
     if (!text.empty())

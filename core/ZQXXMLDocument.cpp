@@ -1,7 +1,12 @@
 // XML documents: a root node, the prolog strings, and loading from files.
+#include <new>
+#include <string>
+
 #include "ZQXDebug.h"
 #include "ZQXMemBudget.h"
 #include "ZQXNesting.h"
+#include "ZQXNestingRuns.h"
+#include "ZQXPageMem.h"
 #include "ZQXScriptPlace.h"
 #include "ZQXStream.h"
 #include "ZQXXML.h"
@@ -32,30 +37,62 @@ void ZQXXMLDocument::Releasei() {
 }
 
 int ZQXXMLDocument::ParseFmText(const ZQXString& text, int mostNodes) {
-    ZQXXMLUnits storage;
-    ZQXXMLCursor c = zqxXMLPrologUnits(text, storage, sDeclaration, sDocType);
-    Free();
-    // The old nodes are gone unless a caller still holds one: then they keep
-    // the old store and the new tree gets its own.
-    if (lpStore && lpStore->Shared()) {
-        lpStore->Release();
-        lpStore = nullptr;
+    // A large text is admitted for one copy of itself first (the prolog
+    // rewritten, a tag or a text run decoded), so that a document that
+    // cannot fit is refused before any of it is read.
+    const int64_t copy = 2 * (int64_t(text.Len()) + 1);
+    if (copy >= ZQXPageMem::kLookedBytes && !ZQXMemBudget::Fits(copy)) {
+        ZQXMemBudget::Refuse(copy);
+        Free();
+        return -1;
     }
-    if (c.AtEnd()) return 0;
-    if (lpStore)
-        lpStore->Reset();
-    else
-        lpStore = new ZQXXMLStore();
-    ZQXXMLScratch scratch;
-    scratch.lpStore = lpStore;
-    scratch.iNodesLeft = mostNodes;
-    lpRoot->ParseCursor(c, scratch);
-    return scratch.bCut ? 1 : 0;
+    const unsigned refusals = ZQXMemBudget::Refusals();
+    try {
+        ZQXXMLUnits storage;
+        ZQXXMLCursor c = zqxXMLPrologUnits(text, storage, sDeclaration, sDocType);
+        Free();
+        // The old nodes are gone unless a caller still holds one: then they keep
+        // the old store and the new tree gets its own.
+        if (lpStore && lpStore->Shared()) {
+            lpStore->Release();
+            lpStore = nullptr;
+        }
+        if (c.AtEnd()) return 0;
+        if (lpStore)
+            lpStore->Reset();
+        else
+            lpStore = new ZQXXMLStore();
+        ZQXXMLScratch scratch;
+        scratch.lpStore = lpStore;
+        scratch.iNodesLeft = mostNodes;
+        lpRoot->ParseCursor(c, scratch);
+        if (scratch.bRefused) {
+            // Not a part of a document: nothing of it.
+            Free();
+            return -1;
+        }
+        return scratch.bCut ? 1 : 0;
+    } catch (const std::bad_alloc&) {
+        // A scratch block refused (ZQXXMLAllocator, counted there), or one of
+        // the reader's small lists the allocator could not give: the
+        // document is not read.
+        if (ZQXMemBudget::Refusals() == refusals) ZQXMemBudget::Refuse(copy);
+        Free();
+        return -1;
+    }
 }
 
 int ZQXXMLDocument::ParsePageText(const ZQXString& text, const char* what) {
     const int cut = ParseFmText(text, ZQXNesting::kMostItems);
-    if (cut && ZQXNesting::FirstLine("xml nodes"))
+    // Once for a loop of calls on one line, as the page is stopped at its next look.
+    const std::string place = cut < 0 ? ZQXScriptPlace::Suffix("") : std::string();
+    if (cut < 0 && ZQXNesting::FirstOfRun("xml memory", place))
+        ZQX_DPF(ZQXMemBudget::kLogChannel,
+                "%s: a document of %d characters is not read for want of memory: a block of %lld KiB for it does "
+                "not fit the memory limit of %lld MiB%s",
+                what, text.Len(), static_cast<long long>((ZQXMemBudget::LastRefusedHere() + 1023) >> 10),
+                static_cast<long long>(ZQXMemBudget::Limit() >> 20), place.c_str());
+    if (cut > 0 && ZQXNesting::FirstLine("xml nodes"))
         ZQX_DPF(ZQXMemBudget::kLogChannel, "%s: the text holds more than %d nodes: the first %d are read%s", what,
                 ZQXNesting::kMostItems, ZQXNesting::kMostItems, ZQXScriptPlace::Suffix("").c_str());
     return cut;

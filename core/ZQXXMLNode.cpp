@@ -15,7 +15,12 @@ ZQXXMLNode* ZQXXMLNode::AppendNew(ZQXXMLScratch& scratch, int32_t type) {
     --scratch.iNodesLeft;
     // Default-initialised, not value-initialised: every member has its own
     // initialiser, and zeroing the whole node first would only cost time.
-    auto* n = new (store->Take(sizeof(ZQXXMLNode))) ZQXXMLNode;
+    void* place = store->Take(sizeof(ZQXXMLNode));
+    if (!place) {
+        scratch.bRefused = true;
+        return nullptr;
+    }
+    auto* n = new (place) ZQXXMLNode;
     store->Retain();
     n->lpStore = store;
     n->iType = type;

@@ -1,6 +1,7 @@
 // The content and tag readers that build a node's children from XML text.
 #include <vector>
 
+#include "ZQXPageMem.h"
 #include "ZQXXML.h"
 #include "ZQXXMLStore.h"
 #include "ZQXXMLText.h"
@@ -21,11 +22,16 @@ bool ClosesWith(const ZQXXMLCursor& c, int lt, const ZQXString& name) {
 
 } // namespace
 
-void ZQXXMLNode::SetNameUnits(const unsigned short* units, int n) {
+bool ZQXXMLNode::SetNameUnits(const unsigned short* units, int n) {
     // Straight into a block of the string's own exact size: no copy between.
-    auto* block = static_cast<unsigned short*>(ZQXMem::ReallocOrDie(nullptr, 2 * (int64_t(n) + 1)));
+    auto* block = static_cast<unsigned short*>(ZQXPageMem::Realloc(nullptr, 2 * (int64_t(n) + 1)));
+    if (!block) {
+        sName.Empty();
+        return false;
+    }
     ZQXMem::Copy(block, units, 2 * n);
     sName.AdoptUnits(block, n + 1);
+    return true;
 }
 
 void ZQXXMLNode::ParseFmTxt(ZQXString& text) {
@@ -44,7 +50,7 @@ void ZQXXMLNode::ParseCursor(ZQXXMLCursor& c, ZQXXMLScratch& scratch) {
     // Elements whose content is being read, innermost last. They are held by
     // their parents, not by this list.
     std::vector<ZQXXMLNode*> open(1, this);
-    while (!c.AtEnd()) {
+    while (!c.AtEnd() && !scratch.bRefused) {
         // Each pass makes one node at most; past the last, only closing tags
         // are read.
         if (scratch.iNodesLeft <= 0 && !(c.Match(c.iPos, "</") && ClosesWith(c, c.iPos, open.back()->sName))) {
@@ -78,7 +84,7 @@ void ZQXXMLNode::ParseCursor(ZQXXMLCursor& c, ZQXXMLScratch& scratch) {
 
 void ZQXXMLNode::AppendLeaf(int32_t type, const unsigned short* units, int from, int to, ZQXXMLScratch& scratch) {
     ZQXXMLNode* node = AppendNew(scratch, type);
-    if (to > from) node->SetNameUnits(units + from, to - from);
+    if (node && to > from && !node->SetNameUnits(units + from, to - from)) scratch.bRefused = true;
 }
 
 void ZQXXMLNode::AppendTextRun(const ZQXXMLCursor& c, int from, int to, bool trim, ZQXXMLScratch& scratch) {
@@ -100,7 +106,7 @@ void ZQXXMLNode::AppendTextRun(const ZQXXMLCursor& c, int from, int to, bool tri
         run = scratch.iTag.data();
     }
     ZQXXMLNode* node = AppendNew(scratch, ZQXXML_TEXT);
-    if (n > 0) node->SetNameUnits(run, n);
+    if (node && n > 0 && !node->SetNameUnits(run, n)) scratch.bRefused = true;
 }
 
 namespace {
@@ -159,7 +165,10 @@ ZQXXMLNode* ZQXXMLNode::_tag_element(ZQXXMLCursor& c, ZQXXMLScratch& scratch) {
     const int space = zqxXMLFindAny(inner, 0, len, ' ', ' ', ' ');
 
     ZQXXMLNode* e = AppendNew(scratch, ZQXXML_ELEMENT);
-    if (space > 0) e->SetNameUnits(inner, space);
+    if (!e || (space > 0 && !e->SetNameUnits(inner, space))) {
+        scratch.bRefused = true;
+        return nullptr;
+    }
     if (space + 1 < len) e->ReadAttributes(inner + space + 1, len - space - 1, scratch, nullptr);
     c.iPos = gt + 1;
     return empty ? nullptr : e;

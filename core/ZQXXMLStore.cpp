@@ -1,6 +1,7 @@
 #include "ZQXXMLStore.h"
 
 #include "ZQXObject.h"
+#include "ZQXPageMem.h"
 
 namespace {
 
@@ -26,7 +27,9 @@ void* ZQXXMLStore::Take(size_t bytes) {
             const size_t grown = iBlocks.empty() ? kXMLStoreFirstBlock : iBlocks[iBlock].iSize * 2;
             size_t size = grown < kLargestBlock ? grown : kLargestBlock;
             if (size < bytes) size = bytes; // one attribute block larger than a block gets its own
-            auto* data = static_cast<char*>(ZQXMem::ReallocOrDie(nullptr, static_cast<int64_t>(size)));
+            // A document's size is a page's: its store's blocks are refused past the limit.
+            auto* data = static_cast<char*>(ZQXPageMem::Realloc(nullptr, static_cast<int64_t>(size)));
+            if (!data) return nullptr;
             iBlocks.insert(iBlocks.begin() + static_cast<std::ptrdiff_t>(next), Block{data, size});
         }
         iBlock = next;

@@ -34,8 +34,8 @@ public:
     // Whether anyone but the single holder still counts on the store.
     bool Shared() const { return iRefs > 1; }
 
-    // bytes of fresh memory, 8-aligned; ends the process when memory runs
-    // out, as the reader's other buffers do.
+    // bytes of fresh memory, 8-aligned; null when a new block does not fit
+    // the memory limit or cannot be had (counted by ZQXMemBudget::Refuse).
     void* Take(size_t bytes);
     // Starts taking from the first block again: only for a store nothing
     // lives in. Blocks the last round did not reach are given back.

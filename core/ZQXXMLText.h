@@ -6,13 +6,19 @@
 #include <cstdint>
 #include <vector>
 
+#include "ZQXPageMem.h"
 #include "ZQXString.h"
 
 #ifdef __SSE2__
 #include <emmintrin.h>
 #endif
 
-using ZQXXMLUnits = std::vector<unsigned short>;
+// The reader's scratch (copies of the rewritten text, of a tag, of its
+// attributes) is sized by the document, often a page's: its blocks are had
+// as a text's (ZQXPageMem::Realloc), and a refused one ends the reading as
+// the document's refusal (ZQXXMLDocument::ParseFmText).
+template <class T> using ZQXXMLAllocator = ZQXPageMem::Allocator<T>;
+using ZQXXMLUnits = std::vector<unsigned short, ZQXXMLAllocator<unsigned short>>;
 
 struct ZQXXMLCursor {
     const unsigned short* lpText; // not owned
@@ -87,9 +93,11 @@ struct ZQXXMLScratch {
     // Nodes the parse may still make; at 0 reading stops (bCut set).
     int iNodesLeft = INT32_MAX;
     bool bCut = false;
+    // A block of the parse was refused for want of memory: reading stops.
+    bool bRefused = false;
     ZQXXMLUnits iTag;               // a start tag's inner text
     // A start tag's attributes: unit counts of names and values, and their units.
-    std::vector<int32_t> iAttribLens;
+    std::vector<int32_t, ZQXXMLAllocator<int32_t>> iAttribLens;
     ZQXXMLUnits iAttribUnits;
 };
 

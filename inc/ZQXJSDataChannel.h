@@ -41,6 +41,9 @@ public:
 
     ZQXEngine* lpEngine;
     ZQXDataBuf iMessage;               // the script message being packed, without its type
+    // The message passed what one packet carries or the memory limit: it
+    // takes nothing more, and "send" sends nothing and starts a new one.
+    bool bRefused = false;
     ZQXDataBuf* lpCurPacket = nullptr; // the packet the callback is reading, else null
     ZQXDataChannel* lpChannel;         // one reference
     JSObject* lpJSObject = nullptr;    // the owning script object, kept current when it moves

@@ -102,10 +102,12 @@ private:
 
     // A node in the scratch's store (which the node counts on), linked last
     // below this one with the parent's reference as its only one; counted
-    // against the parse's nodes.
+    // against the parse's nodes. Null, the scratch's bRefused set, when the
+    // store's block is refused.
     ZQXXMLNode* AppendNew(ZQXXMLScratch& scratch, int32_t type);
-    // sName becomes the n units at units, in one block of exactly their size.
-    void SetNameUnits(const unsigned short* units, int n);
+    // sName becomes the n units at units, in one block of exactly their size;
+    // false, sName empty, when the block is refused (ZQXPageMem::Realloc).
+    bool SetNameUnits(const unsigned short* units, int n);
 
     // Moves the read attributes into the table.
     void FillAttribs();
@@ -149,12 +151,15 @@ public:
 
     // Replaces the root's children with the nodes of text: 0, or 1 when
     // the text holds more than mostNodes nodes (a page's text sized by
-    // nothing else): the tree then holds the first mostNodes, as read.
+    // nothing else): the tree then holds the first mostNodes, as read. -1,
+    // the tree empty, when a block of the parse does not fit the memory
+    // limit or cannot be had (ZQXMemBudget::Refuse counts it).
     int ParseFmText(const ZQXString& text, int mostNodes = INT32_MAX);
     // A text a page handed what (a script function's name): at most
     // ZQXNesting::kMostItems nodes, as many as one call may build; a
     // longer text is cut there with one line (once for a read), naming
-    // what and the script line. ParseFmText's answer.
+    // what and the script line. ParseFmText's answer; a text not parsed for
+    // want of memory gets its line too.
     int ParsePageText(const ZQXString& text, const char* what);
     // Reads a whole file as UTF-8 and parses it. -1, with the tree
     // unchanged, when the file cannot be opened or read into memory.

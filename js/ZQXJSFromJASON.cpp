@@ -1,5 +1,6 @@
 #include <cmath>
 #include <cstdlib>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -9,6 +10,7 @@
 #include "ZQXJSError.h"
 #include "ZQXJSHelper.h"
 #include "ZQXNesting.h"
+#include "ZQXPageMem.h"
 #include "ZQXTextKit.h"
 
 // A reader for script-literal text that builds the value without running
@@ -226,16 +228,25 @@ private:
         return true;
     }
 
+    // A string's units are the text's to size: had as a page's blocks are
+    // (ZQXPageMem), one refused (counted, so the page is stopped) fails the
+    // reading with its reason.
+    using Units = std::vector<unsigned short, ZQXPageMem::Allocator<unsigned short>>;
+
     bool String(JS::MutableHandleValue out) {
-        std::vector<unsigned short> units;
-        if (!StringUnits(units)) return false;
+        Units units;
+        try {
+            if (!StringUnits(units)) return false;
+        } catch (const std::bad_alloc&) {
+            return Fail("a string that does not fit the memory limit");
+        }
         JSString* s = zqxJSNewString(lpCX, units.data(), static_cast<int>(units.size()));
         if (!s) return JSFail();
         out.setString(s);
         return true;
     }
 
-    void PutCodePoint(std::vector<unsigned short>& units, uint32_t cp) {
+    void PutCodePoint(Units& units, uint32_t cp) {
         if (cp >= 0x10000) {
             cp -= 0x10000;
             units.push_back(static_cast<unsigned short>(0xD800 + (cp >> 10)));
@@ -255,7 +266,7 @@ private:
         return true;
     }
 
-    bool StringUnits(std::vector<unsigned short>& units) {
+    bool StringUnits(Units& units) {
         unsigned quote = Peek();
         ++iPos;
         for (;;) {

@@ -50,6 +50,8 @@ void ZQXGenDataChannel::PackStr(const ZQXString& text) {
 void ZQXGenDataChannel::Send() {
     const int size = iPackBuf.iBufSize;
     if (size <= 0) return;
+    // Copies of one message, which its packer held to a packet's size: the
+    // buffers' own growth may still end the process when the allocator fails.
     ZQXDataBuf* frame = ZQXDataBuf::Create();
     frame->ReallocTo(size + 4);
     frame->PackInt(size);

@@ -1,10 +1,56 @@
 #include <js/Object.h>
 
+#include <algorithm>
+#include <string>
+
+#include "ZQXDebug.h"
 #include "ZQXJSBinding.h"
 #include "ZQXJSConvert.h"
 #include "ZQXJSDataChannel.h"
+#include "ZQXMemBudget.h"
+#include "ZQXNestingRuns.h"
+#include "ZQXPageMem.h"
+#include "ZQXScriptPlace.h"
+#include "ZQXTextKit.h"
 
 namespace {
+
+// A message is the page's to size, a packing call at a time: it is held to
+// what one packet carries (its type's 4 bytes beside it), and its block
+// grows from 1 MiB on only while the memory limit holds it. Past either the
+// message is refused, with one line for a run of calls from one place, and
+// the page is stopped as a script past its limit is when memory refused it.
+// True when more bytes may be packed.
+bool MessageRoom(ZQXJSDataChannel* self, int64_t more, const char* call) {
+    if (self->bRefused) return false;
+    ZQXDataBuf& m = self->iMessage;
+    const int64_t need = int64_t(m.iBufSize) + more;
+    if (need <= m.iBufMax) return true;
+    const int64_t most = ZQXDATACHANNEL_MAX_PACKET - 4;
+    const int64_t cap = std::min(std::max(need, 2 * int64_t(m.iBufMax)), most);
+    bool had = need <= most;
+    if (had && cap < ZQXPageMem::kLookedBytes)
+        m.Reserve(int(cap));
+    else if (had)
+        had = m.TryReserve(int(cap));
+    if (had) return true;
+    self->bRefused = true;
+    m.Reset();
+    const std::string place = ZQXScriptPlace::Suffix("");
+    if (!ZQXNesting::FirstOfRun("channel message", place)) return false;
+    if (need > most)
+        ZQX_DPF(ZQXMemBudget::kLogChannel,
+                "ZQXDataChannel.%s: a message of %lld bytes is refused: past the %lld bytes one packet carries; it is "
+                "not sent%s",
+                call, static_cast<long long>(need), static_cast<long long>(most), place.c_str());
+    else
+        ZQX_DPF(ZQXMemBudget::kLogChannel,
+                "ZQXDataChannel.%s: a message of %lld bytes is not packed for want of memory: a block of %lld KiB "
+                "does not fit the memory limit of %lld MiB; it is not sent%s",
+                call, static_cast<long long>(need), static_cast<long long>(cap >> 10),
+                static_cast<long long>(ZQXMemBudget::Limit() >> 20), place.c_str());
+    return false;
+}
 
 // A missing address reads as "undefined", which names no host.
 ZQXJS_METHOD(ZQXJSDataChannel, Connect) {
@@ -45,15 +91,27 @@ ZQXJS_METHOD(ZQXJSDataChannel, SetEventHandler) {
 
 // A value that does not convert (NaN, out of range, a throwing conversion)
 // packs 0, so the message keeps the shape its reader expects.
-ZQXJS_METHOD(ZQXJSDataChannel, PackInt) { self->iMessage.PackInt(zqxJSArgInt(cx, args, 0)); }
+ZQXJS_METHOD(ZQXJSDataChannel, PackInt) {
+    const int value = zqxJSArgInt(cx, args, 0);
+    if (MessageRoom(self, 4, "packInt")) self->iMessage.PackInt(value);
+}
 
-ZQXJS_METHOD(ZQXJSDataChannel, PackFixed) { self->iMessage.PackInt(zqxJSArgFixed(cx, args, 0)); }
+ZQXJS_METHOD(ZQXJSDataChannel, PackFixed) {
+    const int value = zqxJSArgFixed(cx, args, 0);
+    if (MessageRoom(self, 4, "packFixed")) self->iMessage.PackInt(value);
+}
 
 ZQXJS_METHOD(ZQXJSDataChannel, PackStr) {
-    self->iMessage.PackStr(zqxJSArgValueText(cx, args, 0));
+    const ZQXString text = zqxJSArgValueText(cx, args, 0);
+    if (MessageRoom(self, 4 + int64_t(ZQXTextKit::GetUnicode2UTF8Num(*text, text.Len())), "packStr"))
+        self->iMessage.PackStr(text);
 }
 
 ZQXJS_METHOD(ZQXJSDataChannel, Send) {
+    if (self->bRefused) {
+        self->bRefused = false;
+        return;
+    }
     self->lpChannel->PackInt(2);
     self->lpChannel->PackData(self->iMessage.lpBuf, self->iMessage.iBufSize);
     self->lpChannel->Send();

@@ -12,8 +12,10 @@
 #include "ZQXGenUIEnv.h"
 #include "ZQXGuestPartition.h"
 #include "ZQXHttpHubStub.h"
+#include "ZQXMemBudget.h"
 #include "ZQXNesting.h"
 #include "ZQXNestingRuns.h"
+#include "ZQXPageMem.h"
 #include "ZQXRef.h"
 #include "ZQXScriptPlace.h"
 #include "ZQXUIValue.h"
@@ -150,6 +152,23 @@ int ZQXDownloadItem::Start(ZQXStrings& urls, ZQXStrings& paths, long callback, J
     JSContext* cx = lpEnv->GetJSCX();
     const int n = urls.Num();
     if (n == 0 || !cx) return 0;
+    // A slot and a name a file: the page's list sizes them (up to the
+    // longest list a call reads), so they are had as a page's blocks are
+    // (ZQXPageMem), and a batch they do not fit is not started.
+    lpStubs = static_cast<ZQXFileLoaderStub**>(ZQXPageMem::Realloc(nullptr, int64_t(sizeof(void*)) * n));
+    iURLs.iArrayMax = n;
+    if (!lpStubs || !iURLs.TryRealloc(sizeof(ZQXString))) {
+        iURLs.iArrayMax = 0;
+        const std::string place = ZQXScriptPlace::Suffix("");
+        if (ZQXNesting::FirstOfRun("download memory", place))
+            ZQX_DPF(ZQXMemBudget::kLogChannel,
+                    "download: %d files are not fetched for want of memory: a block of %lld KiB does not fit the "
+                    "memory limit of %lld MiB%s",
+                    n, static_cast<long long>((ZQXMemBudget::LastRefusedHere() + 1023) >> 10),
+                    static_cast<long long>(ZQXMemBudget::Limit() >> 20), place.c_str());
+        End();
+        return 1;
+    }
     iCount = n;
     iDone = 0;
     JS::RootedValue cbk(cx, JS::Value::fromRawBits(static_cast<uint64_t>(callback)));
@@ -162,7 +181,6 @@ int ZQXDownloadItem::Start(ZQXStrings& urls, ZQXStrings& paths, long callback, J
             zqxJSReportPending(cx);
     }
     bUsePaths = paths.Num() == n;
-    lpStubs = static_cast<ZQXFileLoaderStub**>(ZQXMem::ReallocOrDie(nullptr, int64_t(sizeof(void*)) * n));
     for (int i = 0; i < n; ++i) {
         lpStubs[i] = nullptr;
         iURLs.AddItem(urls[i]);

@@ -11,6 +11,8 @@
 #include "ZQXLogCapture.h"
 #include "ZQXMemBudget.h"
 #include "ZQXStream.h"
+#include "ZQXString.h"
+#include "ZQXXML.h"
 
 namespace {
 
@@ -162,6 +164,116 @@ TEST(ZQXMemBudget, BlocksTheAllocatorCannotGiveAreRefused) {
         EXPECT_FALSE(g.grow(int64_t(1) << 60, kept));
         EXPECT_EQ(std::string(kHeld, 16), kept);
         EXPECT_EQ(refusals + 1, ZQXMemBudget::Refusals());
+    }
+}
+
+// Texts and XML documents a page sizes are refused past the limit instead
+// of ending the process (ReallocOrDie's abort): the text is not built (the
+// string is empty, or an append leaves it as it was), the document is not
+// read (its tree empty), each with one line naming what, its size and the
+// limit, and the refusal is counted so that the page is stopped.
+// 40 MiB as a text: past the C allocator's largest threshold for blocks
+// mapped on their own (32 MiB), so that each of its copies is mapped anew
+// and counted, never a block freed before and still held.
+const int kBigUnits = 20 << 20;
+
+ZQXString Units(int n, unsigned short unit) {
+    const std::u16string s(static_cast<size_t>(n), static_cast<char16_t>(unit));
+    ZQXString out;
+    out.FromText16(reinterpret_cast<const unsigned short*>(s.data()), n);
+    return out;
+}
+
+std::string TextLine(int64_t units) {
+    return "A text of " + std::to_string(units) +
+           " characters is not built for want of memory: it does not fit the memory limit of ";
+}
+
+// A text the big text makes, or a document of one element whose attribute,
+// text or name it is. A CR before the element makes the reader copy the
+// whole document first, so the block refused is the attribute's, the
+// text's or the name's, not the copy.
+struct PageBuilt {
+    const char* name;
+    int limitMiB; // above what the process holds
+    const char* open;
+    const char* close;
+    bool document;
+    // Builds from input (the big text, or the document); true when what it
+    // built is as a refusal leaves it. line gets the line expected.
+    bool (*build)(const ZQXString& input, std::string& line);
+    unsigned short fill = 'x'; // the big text's every unit
+};
+
+bool Unread(const ZQXString& doc, std::string& line) {
+    line = "parseXML: a document of " + std::to_string(doc.Len()) +
+           " characters is not read for want of memory: a block of ";
+    ZQXXMLDocument* d = ZQXXMLDocument::Create();
+    const int read = d->ParsePageText(doc, "parseXML");
+    const bool empty = d->GetRootNode()->GetChild() == nullptr;
+    d->Release();
+    // A document the reader copies is refused at a block of its own.
+    const int64_t copy = 2 * (int64_t(doc.Len()) + 1);
+    const bool copied = doc.IndexOf(ZQX_T("\r")) >= 0;
+    EXPECT_EQ(copied, ZQXMemBudget::LastRefusedHere() < copy) << ZQXMemBudget::LastRefusedHere();
+    return read == -1 && empty;
+}
+
+const PageBuilt kPageBuilt[] = {
+    {"Copy", 12, "", "", false,
+     [](const ZQXString& big, std::string& line) {
+         line = TextLine(big.Len());
+         return ZQXString(big).Len() == 0;
+     }},
+    {"Join", 12, "", "", false,
+     [](const ZQXString& big, std::string& line) {
+         line = TextLine(2 * int64_t(big.Len()));
+         return (big + big).Len() == 0;
+     }},
+    {"Append", 12, "", "", false,
+     [](const ZQXString& big, std::string& line) {
+         ZQXString s(ZQX_T("kept"));
+         line = TextLine(big.Len() + 4);
+         s += big;
+         return s == ZQX_T("kept");
+     }},
+    {"FromUtf8", 12, "", "", false,
+     [](const ZQXString& big, std::string& line) {
+         const std::string utf8(size_t(big.Len()), 'x');
+         ZQXString s(ZQX_T("old"));
+         line = TextLine(big.Len());
+         s.FromText8(utf8.c_str(), int(utf8.size()));
+         return s.Len() == 0;
+     }},
+    {"Document", 12, "<a>", "</a>", true, Unread},
+    {"DocumentText", 60, "\r<a>", "</a>", true, Unread},
+    {"DocumentAttribute", 60, "\r<a v='", "'/>", true, Unread},
+    {"DocumentName", 60, "\r<a", "/>", true, Unread},
+    // The reader's own scratch, past the check of the whole text's copy: the
+    // rewritten text ("<<<" is "&lt;&lt;", 8 units for 3), a tag's copy (a
+    // tag holding a line feed). Each was had without a look at the limit
+    // (and one the allocator could not give threw out of the reader); the
+    // refusal came later at a smaller block, or never.
+    {"DocumentRewritten", 45, "<a>", "</a>", true, Unread, '<'},
+    {"DocumentTagCopy", 60, "\r<a\n", "/>", true, Unread, ' '},
+};
+
+TEST(ZQXMemBudget, PageSizedTextsAndDocumentsPastTheLimitAreNotBuilt) {
+    for (const PageBuilt& c : kPageBuilt) {
+        SCOPED_TRACE(c.name);
+        const ZQXString big = Units(kBigUnits, c.fill);
+        ZQXString input = big;
+        if (c.document) input = ZQXString(c.open) + big + ZQXString(c.close);
+        // Room for small texts, not for a block of the big text's size; in
+        // the documents' case room for the reader's copy of the whole text.
+        ScopedLimit limit(ZQXMemBudget::HeldBytes() + (int64_t(c.limitMiB) << 20));
+        LogCapture log;
+        const unsigned refusals = ZQXMemBudget::Refusals();
+        std::string line;
+        EXPECT_TRUE(c.build(input, line));
+        EXPECT_LE(refusals + 1, ZQXMemBudget::Refusals());
+        EXPECT_EQ(1u, log.Count(line)) << log.Joined();
+        EXPECT_EQ(1u, log.Size()) << log.Joined();
     }
 }
 

@@ -143,10 +143,12 @@ protected:
     void TearDown() override { unsetenv("ZQX_PUBLIC_TEST_PORTS"); }
 
     // A run of the page under a memory limit of limitMiB and a script time
-    // limit of 2 s, its frames dumped.
-    Result Run(int limitMiB, const std::string& body, const std::string& script, int frames = kFrames) {
+    // limit of timeLimitS, its frames dumped.
+    Result Run(int limitMiB, const std::string& body, const std::string& script, int frames = kFrames,
+               int timeLimitS = 2) {
         WriteFixtureBundle(dir, "7", true,
-                           "ScriptMemoryLimit=\"" + std::to_string(limitMiB) + "\" ScriptTimeLimit=\"2\"");
+                           "ScriptMemoryLimit=\"" + std::to_string(limitMiB) + "\" ScriptTimeLimit=\"" +
+                               std::to_string(timeLimitS) + "\"");
         {
             std::lock_guard<std::mutex> hold(lock);
             page = "<html>\n<script>\n" + script + "</script>\n<body>" + body + "</body>\n</html>\n";
@@ -234,6 +236,64 @@ TEST_F(PageGrowthRun, ModelsAreRefusedForWantOfMemory) {
     EXPECT_GE(Occurrences(r.err, "Error: out of memory: "), 1u) << r.err.substr(0, 4000);
     EXPECT_EQ(1u, Occurrences(r.err, "page.html line 5) was stopped")) << r.err.substr(0, 4000);
 }
+
+// Texts and documents a page has the engine build, each of many MiB, in an
+// endless loop: the block that does not fit is refused with one line
+// naming what and its size ("not built" / "not read for want of memory"),
+// and the page is stopped as a script past the limit is; the engine goes
+// on. Each block was had until the watchdog looked between calls, or ended
+// the engine when the allocator refused it.
+struct BuiltCase {
+    const char* name;
+    const char* script; // the loop, run from a timer
+    const char* line;   // the refusal's line
+};
+
+const BuiltCase kBuiltCases[] = {
+    // The reader's block for the document's one text node; half the limit
+    // is held first, so that few of the slow reads fill the rest.
+    {"Documents",
+     "var D = '\\r<a>' + 'x'.repeat((32 << 20) - 16) + '</a>', kept = [];\n"
+     "for (var i = 0; i < LIMIT / 64; ++i) kept.push(new Uint8Array(32 << 20).fill(1));\n"
+     "for (;;) kept.push(parseXML(D));\n",
+     "parseXML: a document of 33554424 characters is not read for want of memory: a block of "},
+    // A text item's own copy of the text handed to it.
+    {"ItemTexts",
+     "var T = 'w'.repeat(16 << 20), c = place();\n"
+     "for (;;) item(c, 'text').setText(T);\n",
+     "A text of 16777216 characters is not built for want of memory: it does not fit the memory limit of "},
+    // Data channels' messages, each packed up to 12 MiB (under what one
+    // packet carries), half the limit held first: the message's block that
+    // does not fit. Each doubled unseen until the watchdog looked between
+    // calls (and past 2 GB a message ended the engine).
+    {"ChannelMessages",
+     "var M = 'm'.repeat(4 << 20), kept = [];\n"
+     "for (var i = 0; i < LIMIT / 64; ++i) kept.push(new Uint8Array(32 << 20).fill(1));\n"
+     "for (;;) { var ch = System.createDataChannel(); kept.push(ch); for (var k = 0; k < 3; ++k) ch.packStr(M); }\n",
+     "is not packed for want of memory: a block of "},
+};
+
+class PageBuilds : public PageGrowthRun, public ::testing::WithParamInterface<BuiltCase> {};
+
+// The loop must fill memory before the time limit stops it: a sanitizer's
+// slower copies (and its limit three times as large) get the time they need.
+TEST_P(PageBuilds, WhatDoesNotFitIsRefusedAndThePageStopped) {
+    const BuiltCase& c = GetParam();
+    Result r = Run(kLimitMiB, "{ body: { w: '100%', h: '100%', items: [] } }",
+                   std::string(kClassMakers) + "function placed(c) {}\n" +
+                       "var LIMIT = " + std::to_string(kLimitMiB) + ";\n" + "setTimeout(0, function () {\n" +
+                       c.script + "});\n" +
+                       "setInterval(100, function () { DBOut('the page runs on'); });\n",
+                   kFrames, 2 * SweepLimits::slow);
+    ExpectHeld(r, kLimitMiB);
+    EXPECT_EQ(1u, LogLinesWith(r.err, c.line).size()) << r.err.substr(0, 4000);
+    EXPECT_EQ(std::string::npos, r.err.find("ZQX: out of memory")) << r.err.substr(0, 4000);
+    EXPECT_GE(Occurrences(r.err, "Error: out of memory: "), 1u) << r.err.substr(0, 4000);
+    EXPECT_GE(Occurrences(r.err, "the page runs on"), 1u) << r.err.substr(0, 4000);
+}
+
+INSTANTIATE_TEST_SUITE_P(Blocks, PageBuilds, ::testing::ValuesIn(kBuiltCases),
+                         [](const ::testing::TestParamInfo<BuiltCase>& info) { return info.param.name; });
 
 // Each kind a page makes in quantity, made by its shared maker in an endless
 // loop that the time limit (or the memory limit) stops.
