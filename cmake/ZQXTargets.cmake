@@ -229,7 +229,10 @@ function(zqx_test_executable target pch libraries sources)
   zqx_test_flags(${target})
   get_filename_component(stem "${sources}" NAME_WE)
   if(stem IN_LIST ZQX_TEST_OPTIMISED)
-    target_compile_options(${target} PRIVATE -O2)
+    # GCC 12 takes the states <regex> builds, inlined under the sanitizer,
+    # for uninitialised (at -O1 as at -O2): a false report in the standard
+    # library's code, off for these programs only.
+    target_compile_options(${target} PRIVATE -O2 $<$<CXX_COMPILER_ID:GNU>:-Wno-maybe-uninitialized>)
   else()
     target_precompile_headers(${target} REUSE_FROM ${pch})
   endif()
