@@ -24,7 +24,7 @@ LAUNCHER   := $(if $(shell command -v ccache),-DCMAKE_C_COMPILER_LAUNCHER=ccache
 # test-asan`, e.g. CMAKE_FLAGS=-DZQX_LEAN_DEBUG_INFO=ON (what CI uses).
 CMAKE_FLAGS?=
 
-.PHONY: deps configure build tools test test-asan check-file-by-file run sample-scene guide-assets bench fuzz fuzz-run clean
+.PHONY: deps configure build tools test build-asan test-asan check-file-by-file run sample-scene guide-assets bench fuzz fuzz-run clean
 
 deps:
 	@./scripts/install-deps.sh
@@ -46,9 +46,11 @@ test: build
 # report fails the run. intercept_tls_get_addr=0: with it the leak checker
 # met a bogus dynamic-TLS range at exit (seen after the tile-map pixel tests
 # had passed) and crashed ("Tracer caught signal 11").
-test-asan: deps
+build-asan: deps
 	cmake -S . -B $(BUILD_ASAN) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DZQX_SANITIZE=ON $(LAUNCHER) $(CMAKE_FLAGS)
 	cmake --build $(BUILD_ASAN) -j $(JOBS)
+
+test-asan: build-asan
 	ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:detect_stack_use_after_return=1:intercept_tls_get_addr=0 \
 	UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
 	LSAN_OPTIONS=suppressions=$(CURDIR)/scripts/lsan.supp \

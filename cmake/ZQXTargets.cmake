@@ -47,10 +47,10 @@ endfunction()
 #
 # Test programs are compiled lean (ZQX_TEST_CXX_FLAGS): what they test is in
 # the libraries, which keep the build type's flags; line tables are enough
-# for failure backtraces and sanitizer reports. A folder's programs share one
-# precompiled header (tests/support/PrecompiledTestHeaders.h), made by a
-# small object library with the same flags, so no program waits for another
-# to link.
+# for failure backtraces and sanitizer reports. The programs share two
+# precompiled headers (tests/support/PrecompiledTestHeaders.h, with and
+# without SpiderMonkey), each made by a small object library with the same
+# flags, so no program waits for another to link.
 set(ZQX_TEST_CXX_FLAGS "-O0;-g1" CACHE STRING "Compile options of the test programs (e.g. -O0;-g for a debugger)")
 function(zqx_test_flags target)
   zqx_strict(${target})
@@ -76,6 +76,12 @@ set(ZQX_TEST_ALONE "" CACHE STRING "Test files (stems) built as programs of thei
 # malloc counts every allocation of its program) are programs of their own
 # in every build.
 set(ZQX_TEST_WHOLE_PROCESS ZQXFrameCostTest)
+# Files whose cases spend their time in the test's own code, not the
+# engine's (the binding source rules run regular expressions over every line
+# of the product's sources: 25 CPU seconds at -O0, some 100 under the
+# sanitizer): programs of their own, optimised, without the shared
+# precompiled header (made at -O0, which the compiler refuses at -O2).
+set(ZQX_TEST_OPTIMISED BindingSourceTest)
 function(zqx_test_program stem var)
   get_property(program GLOBAL PROPERTY ZQX_TEST_PROGRAM_${stem})
   set(${var} "${program}" PARENT_SCOPE)
@@ -96,6 +102,43 @@ function(zqx_test_filter file var)
   list(JOIN patterns ":" filter)
   set(${var} "${filter}" PARENT_SCOPE)
 endfunction()
+# What the shared precompiled header of a test folder depends on, from the
+# given targets and every library they link: whether SpiderMonkey is among
+# them (the header then includes jsapi.h) and which of them carry compile
+# definitions or options (SDL's -D_REENTRANT, the script library's warning
+# flags): the compiler refuses a header made with other definitions.
+function(zqx_test_header_key var)
+  set(pending ${ARGN})
+  set(seen "")
+  set(key "")
+  while(pending)
+    list(POP_FRONT pending item)
+    string(REGEX REPLACE "^\\$<LINK_ONLY:(.*)>$" "\\1" item "${item}")
+    if(item IN_LIST seen)
+      continue()
+    endif()
+    list(APPEND seen "${item}")
+    if(NOT TARGET "${item}")
+      # Imported targets of another folder (pkg-config's) are not seen
+      # here: each counts as one that brings definitions.
+      if(item MATCHES "::")
+        list(APPEND key "${item}")
+      endif()
+      continue()
+    endif()
+    get_target_property(definitions "${item}" INTERFACE_COMPILE_DEFINITIONS)
+    get_target_property(options "${item}" INTERFACE_COMPILE_OPTIONS)
+    if(definitions OR options OR item STREQUAL "PkgConfig::MOZJS")
+      list(APPEND key "${item}")
+    endif()
+    get_target_property(links "${item}" INTERFACE_LINK_LIBRARIES)
+    if(links)
+      list(APPEND pending ${links})
+    endif()
+  endwhile()
+  list(SORT key)
+  set(${var} "${key}" PARENT_SCOPE)
+endfunction()
 function(zqx_tests folder)
   file(GLOB files CONFIGURE_DEPENDS "${PROJECT_SOURCE_DIR}/tests/${folder}/*.cpp")
   if(NOT files)
@@ -103,23 +146,34 @@ function(zqx_tests folder)
   endif()
   list(SORT files)
   set(libraries ${ARGN} zqx_testsupport GTest::gtest GTest::gmock GTest::gtest_main)
-  # The header's maker takes the libraries' compile flags, not the libraries
-  # themselves: linked, it would wait for every library to be built.
-  set(pch zqx_testpch_${folder})
-  add_library(${pch} OBJECT "${PROJECT_SOURCE_DIR}/cmake/pch/TestHeaders.cpp")
-  foreach(library IN LISTS libraries)
-    target_include_directories(${pch} SYSTEM PRIVATE $<TARGET_PROPERTY:${library},INTERFACE_INCLUDE_DIRECTORIES>)
-    target_compile_definitions(${pch} PRIVATE $<TARGET_PROPERTY:${library},INTERFACE_COMPILE_DEFINITIONS>)
-    target_compile_options(${pch} PRIVATE $<TARGET_PROPERTY:${library},INTERFACE_COMPILE_OPTIONS>)
-  endforeach()
-  zqx_test_flags(${pch})
-  target_precompile_headers(${pch} PRIVATE <PrecompiledTestHeaders.h>)
+  # Folders whose libraries bring the same definitions share one header
+  # (four for twenty folders today). Made once a folder, the same headers
+  # cost some seventy CPU seconds a build more.
+  zqx_test_header_key(key ${libraries})
+  string(MD5 key "${key}")
+  string(SUBSTRING "${key}" 0 8 key)
+  set(pch zqx_testpch_${key})
+  if(NOT TARGET ${pch})
+    # The header's maker takes the libraries' compile flags, not the
+    # libraries themselves: linked, it would wait for every library to be
+    # built. The compiler refuses a header made with other flags
+    # (-Winvalid-pch -Werror), so a folder whose libraries differ in what
+    # matters to it fails to build rather than quietly parsing again.
+    add_library(${pch} OBJECT "${PROJECT_SOURCE_DIR}/cmake/pch/TestHeaders.cpp")
+    foreach(library IN LISTS libraries)
+      target_include_directories(${pch} SYSTEM PRIVATE $<TARGET_PROPERTY:${library},INTERFACE_INCLUDE_DIRECTORIES>)
+      target_compile_definitions(${pch} PRIVATE $<TARGET_PROPERTY:${library},INTERFACE_COMPILE_DEFINITIONS>)
+      target_compile_options(${pch} PRIVATE $<TARGET_PROPERTY:${library},INTERFACE_COMPILE_OPTIONS>)
+    endforeach()
+    zqx_test_flags(${pch})
+    target_precompile_headers(${pch} PRIVATE <PrecompiledTestHeaders.h>)
+  endif()
   # Programs of their own first, then the groups.
   set(grouped "")
   foreach(file IN LISTS files)
     get_filename_component(stem "${file}" NAME_WE)
     set(alone FALSE)
-    foreach(entry IN LISTS ZQX_TEST_SHARDS ZQX_TEST_ALONE ZQX_TEST_WHOLE_PROCESS)
+    foreach(entry IN LISTS ZQX_TEST_SHARDS ZQX_TEST_ALONE ZQX_TEST_WHOLE_PROCESS ZQX_TEST_OPTIMISED)
       if(entry MATCHES "^${stem}(=[0-9]+)?$")
         set(alone TRUE)
       endif()
@@ -173,7 +227,15 @@ function(zqx_test_executable target pch libraries sources)
   add_executable(${target} ${sources})
   target_link_libraries(${target} PRIVATE ${libraries})
   zqx_test_flags(${target})
-  target_precompile_headers(${target} REUSE_FROM ${pch})
+  get_filename_component(stem "${sources}" NAME_WE)
+  if(stem IN_LIST ZQX_TEST_OPTIMISED)
+    # GCC 12 takes the states <regex> builds, inlined under the sanitizer,
+    # for uninitialised (at -O1 as at -O2): a false report in the standard
+    # library's code, off for these programs only.
+    target_compile_options(${target} PRIVATE -O2 $<$<CXX_COMPILER_ID:GNU>:-Wno-maybe-uninitialized>)
+  else()
+    target_precompile_headers(${target} REUSE_FROM ${pch})
+  endif()
   target_link_options(${target} PRIVATE -no-pie)
   set_property(GLOBAL APPEND PROPERTY ZQX_TEST_PROGRAMS ${target})
 endfunction()
