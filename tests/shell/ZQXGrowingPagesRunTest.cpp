@@ -149,10 +149,14 @@ TEST_P(MemoryGrowth, StopsWithinATenthPastTheLimit) {
                            std::string(GetParam().loop) +
                            "\nsetTimeout(10, function () { DBOut('later timer'); });\n");
     ASSERT_EQ(r.status, 0) << r.err.substr(0, 4000);
-    const auto stops = LogLinesWith(r.err, "out of memory: the process holds more than " +
-                                               std::to_string(limitMiB) + " MiB");
+    // Stopped as the process passed the limit, or as a block the page asked
+    // for was refused within it (texts are admitted as they are made).
+    auto stops = LogLinesWith(r.err, "out of memory: the process holds more than " + std::to_string(limitMiB) + " MiB");
+    for (const std::string& line :
+         LogLinesWith(r.err, "more were refused within the limit of " + std::to_string(limitMiB) + " MiB"))
+        stops.push_back(line);
     // Later runs are stopped too while the page holds what it added.
-    ASSERT_GE(stops.size(), 1u) << r.err.substr(0, 4000);
+    ASSERT_GE(stops.size(), 1u) << r.err.substr(r.err.size() > 4000 ? r.err.size() - 4000 : 0);
     EXPECT_NE(stops[0].find("dod://res/t/page.zml line 5"), std::string::npos) << stops[0];
     EXPECT_LE(r.peakResidentKiB, long(limitMiB) * 1024 * 11 / 10);
 }

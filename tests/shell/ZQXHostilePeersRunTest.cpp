@@ -151,10 +151,14 @@ TEST_F(HostilePeers, WebAnswersPastTheBodyBoundAreRefusedNamingIt) {
                                  "5\r\nConnection: close\r\n\r\nfresh")};
     });
     const std::string base = web.URL("");
-    Result r = Run(Page(
+    // The run ends once each of the six was heard (at 8 s at the soonest):
+    // on a loaded machine an answer queued behind the others may come later.
+    Result r = Run(PageUntil(
+        "var decided = {};\n"
         "function get(path) {\n"
         "  var x = new XMLHttpRequest();\n"
         "  x.onreadystatechange = function () {\n"
+        "    if (this.readyState == 0 || this.readyState == 4) decided[path] = 1;\n"
         "    DBOut('xhr ' + path + ' ' + this.readyState + ' ' + this.status + ' ' + this.responseText); };\n"
         "  x.open('GET', '" +
             base +
@@ -162,16 +166,16 @@ TEST_F(HostilePeers, WebAnswersPastTheBodyBoundAreRefusedNamingIt) {
             "}\n"
             "['/endless', '/bomb', '/announced', '/continued'].forEach(get);\n"
             "var div = createItemByType('div');\n"
-            "div.onImageError = function () { DBOut('picture refused'); };\n"
+            "div.onImageError = function () { decided.picture = 1; DBOut('picture refused'); };\n"
             "UIBody.appendChild(div); div.setImageURL('" +
             base +
             "/picture');\n"
             "dwr.engine.setPath('" +
             base +
             "/dwr');\n"
-            "dwr.engine.executeCall('', 'G', 'a', {callback: function () { DBOut('dwr answered'); },\n"
-            "  exceptionHandler: function (t, d) { DBOut('dwr exception ' + t + ' ' + d); }});\n",
-        8000));
+            "dwr.engine.executeCall('', 'G', 'a', {callback: function () { decided.dwr = 1; DBOut('dwr answered'); },\n"
+            "  exceptionHandler: function (t, d) { decided.dwr = 1; DBOut('dwr exception ' + t + ' ' + d); }});\n",
+        8000, "Object.keys(decided).length >= 6"));
     ExpectLivedWithinBounds(r);
     for (const char* line :
          {"/endless refused: the body passes its bound of 1 MiB (HttpBodyLimit)",

@@ -829,6 +829,11 @@ TEST_P(ZQXWindowedSearch, TheSearchScreenOpensOverTheMovedOrFullScreenGameWindow
     })) << "the window stands at " << window.x << "," << window.y;
     ClickBanner();
     if (HasFatalFailure()) return;
+    // Where the window stands now: a window manager may still have been
+    // settling the move (its frame, then the window in it) when the first
+    // place under 100,120 was read.
+    for (const XWindowBox& b : desk->Windows("ZQX"))
+        if (b.id == window.id) window = b;
     // Centred by what it shows: a window manager's title bar stands above.
     EXPECT_NEAR(panel.x + panel.w / 2, window.x + window.w / 2, 2) << "panel at " << panel.x << "," << panel.y;
     EXPECT_NEAR(panel.y + panel.h / 2, window.y + window.h / 2, 2) << "panel at " << panel.x << "," << panel.y;
