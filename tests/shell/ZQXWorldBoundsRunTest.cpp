@@ -60,11 +60,18 @@ TEST_P(ZQXWorldBoundsRun, TooLargeAWorldIsRefusedOrStopped) {
                   "\nvar frames = 0;\n"
                   "function step() { if (++frames == 20) { DBOut('page ends'); exitApp(); } else setFrameout(1, step); }\n"
                   "setFrameout(1, step);\n</script></html>\n");
-    // The frames before held the run for minutes: a minute is a stall.
+    // The frames before held the run for minutes: a minute is a stall (three
+    // under the sanitizer, where making the 131,072 HUD items alone took 49 s
+    // of a loaded machine's wall clock).
+#if defined(__SANITIZE_ADDRESS__)
+    const int stallMs = 180000;
+#else
+    const int stallMs = 60000;
+#endif
     const Result r = RunZqx(dir,
                             {"--headless", "--bundle", dir / "bundle", "--home", dir / "home", "--audio", "none",
                              "--frames", "200", "--entry", "dod://res/t/world.zml"},
-                            nullptr, 60000);
+                            nullptr, stallMs);
     ASSERT_FALSE(r.killed) << SweepEnd(r.err, "world.zml");
     if (*w.refusal) {
         EXPECT_NE(r.err.find(w.refusal), std::string::npos) << SweepEnd(r.err, "world.zml");
