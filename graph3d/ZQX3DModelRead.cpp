@@ -1,67 +1,14 @@
 #include "ZQX3DModelRead.h"
 
 #include <algorithm>
-#include <chrono>
-#include <condition_variable>
 #include <cstring>
-#include <deque>
-#include <thread>
 #include <utility>
 
 #include "ZQX3DNode.h"
+#include "ZQXJobWorker.h"
 #include "ZQXLocalFile.h"
 #include "ZQXMemBudget.h"
 #include "ZQXStream.h"
-
-// One thread reads every model, in the order they arrived; it waits for
-// work and is never joined (it lives as long as the process).
-class ZQX3DModelRead::Worker {
-public:
-    static Worker& Shared() {
-        static Worker* worker = new Worker(); // outlives the engines that queue on it
-        return *worker;
-    }
-    void Queue(std::shared_ptr<ZQX3DModelRead> read) {
-        {
-            std::lock_guard<std::mutex> lock(iLock);
-            iQueue.push_back(std::move(read));
-        }
-        iWake.notify_one();
-    }
-    bool WaitIdle(int timeoutMs) {
-        std::unique_lock<std::mutex> lock(iLock);
-        return iIdle.wait_for(lock, std::chrono::milliseconds(timeoutMs),
-                              [this] { return iQueue.empty() && !bReading; });
-    }
-
-private:
-    Worker() : iThread([this] { Loop(); }) { iThread.detach(); }
-    void Loop() {
-        for (;;) {
-            std::shared_ptr<ZQX3DModelRead> read;
-            {
-                std::unique_lock<std::mutex> lock(iLock);
-                iWake.wait(lock, [this] { return !iQueue.empty(); });
-                read = std::move(iQueue.front());
-                iQueue.pop_front();
-                bReading = true;
-            }
-            read->Run();
-            read.reset();
-            {
-                std::lock_guard<std::mutex> lock(iLock);
-                bReading = false;
-            }
-            iIdle.notify_all();
-        }
-    }
-    std::mutex iLock;
-    std::condition_variable iWake;
-    std::condition_variable iIdle; // the queue emptied and nothing is read
-    bool bReading = false;
-    std::deque<std::shared_ptr<ZQX3DModelRead>> iQueue;
-    std::thread iThread;
-};
 
 namespace {
 
@@ -142,12 +89,12 @@ std::shared_ptr<ZQX3DModelRead> ZQX3DModelRead::Start(ZQXStream* data, const ZQX
         }
     }
     read->sName = name; // a copy of its own: the worker names the nodes after it
-    Worker::Shared().Queue(read);
+    ZQXJobWorker<ZQX3DModelRead>::Shared().Queue(read);
     return read;
 }
 
 bool ZQX3DModelRead::WaitIdle(int timeoutMs) {
-    return Worker::Shared().WaitIdle(timeoutMs);
+    return ZQXJobWorker<ZQX3DModelRead>::Shared().WaitIdle(timeoutMs);
 }
 
 ZQX3DModelRead::~ZQX3DModelRead() {

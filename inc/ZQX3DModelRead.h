@@ -16,6 +16,9 @@
 class ZQX3DNode;
 class ZQXStream;
 
+template <class Job>
+class ZQXJobWorker;
+
 class ZQX3DModelRead {
 public:
     // Engine thread: copies data's bytes from its position and queues their
@@ -53,7 +56,7 @@ public:
     void Drop();
 
 private:
-    class Worker;
+    friend class ZQXJobWorker<ZQX3DModelRead>;
     ZQX3DModelRead() = default;
     void Run();      // worker
     void ReadFile(); // worker: iBytes from lpFile

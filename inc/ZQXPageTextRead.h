@@ -13,6 +13,9 @@
 
 class ZQXStream;
 
+template <class Job>
+class ZQXJobWorker;
+
 class ZQXPageTextRead {
 public:
     // Files shorter than this decode at once in a few milliseconds: the
@@ -42,7 +45,7 @@ public:
     void Drop() { bDropped.store(true, std::memory_order_relaxed); }
 
 private:
-    class Worker;
+    friend class ZQXJobWorker<ZQXPageTextRead>;
     ZQXPageTextRead() = default;
     void Run(); // worker
 
