@@ -81,5 +81,5 @@ int ZQXLocalFile::Seek(int offset, int whence) {
         return -1;
     }
     iPos = int(std::clamp<int64_t>(base + offset, 0, Size()));
-    return iPos;
+    return 0;
 }

@@ -34,7 +34,7 @@ public:
     int Write(const void*, int, int) override { return 0; } // read-only
     // Whole elements read; a failed read reads as the end.
     int Read(void* buf, int size, int count) override;
-    int Seek(int offset, int whence) override; // clamped to 0..size; -1 for a bad whence
+    int Seek(int offset, int whence) override; // clamped to 0..size: 0; -1 for a bad whence
     int Tell() override { return iPos; }
 
 private:

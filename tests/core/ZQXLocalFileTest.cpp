@@ -49,10 +49,15 @@ TEST(ZQXLocalFile, OpensWhatReadAllReadsAndReadsItWhole) {
     EXPECT_EQ(int(big.size()), file->Size());
     EXPECT_EQ(int(big.size()), file->Remaining());
     EXPECT_EQ(big, ReadInSteps(file));
-    // Whole elements only, and seeks held to the file.
-    EXPECT_EQ(int(big.size()), file->Seek(10, 2));
+    // Whole elements only, and seeks held to the file. A seek answers 0 as
+    // the other streams do: readers take anything else for a failure (the
+    // XML reader and the zip reader did, on every file but an empty one).
+    EXPECT_EQ(0, file->Seek(10, 2));
+    EXPECT_EQ(int(big.size()), file->Tell());
     EXPECT_EQ(0, file->Seek(-5, 0));
-    EXPECT_EQ(int(big.size()) - 3, file->Seek(-3, 2));
+    EXPECT_EQ(0, file->Tell());
+    EXPECT_EQ(0, file->Seek(-3, 2));
+    EXPECT_EQ(int(big.size()) - 3, file->Tell());
     char four[4];
     EXPECT_EQ(0, file->Read(four, 4, 1));
     EXPECT_EQ(1, file->Read(four, 3, 1));
