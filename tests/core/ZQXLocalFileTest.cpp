@@ -50,8 +50,8 @@ TEST(ZQXLocalFile, OpensWhatReadAllReadsAndReadsItWhole) {
     EXPECT_EQ(int(big.size()), file->Remaining());
     EXPECT_EQ(big, ReadInSteps(file));
     // Whole elements only, and seeks held to the file. A seek answers 0 as
-    // the other streams do: readers take anything else for a failure (the
-    // XML reader and the zip reader did, on every file but an empty one).
+    // the other streams do: the XML and zip readers take anything else for
+    // a failure.
     EXPECT_EQ(0, file->Seek(10, 2));
     EXPECT_EQ(int(big.size()), file->Tell());
     EXPECT_EQ(0, file->Seek(-5, 0));
