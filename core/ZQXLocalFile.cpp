@@ -66,20 +66,8 @@ int ZQXLocalFile::Read(void* buf, int size, int count) {
 }
 
 int ZQXLocalFile::Seek(int offset, int whence) {
-    int64_t base;
-    switch (whence) {
-    case 0:
-        base = 0;
-        break;
-    case 1:
-        base = iPos;
-        break;
-    case 2:
-        base = Size();
-        break;
-    default:
-        return -1;
-    }
-    iPos = int(std::clamp<int64_t>(base + offset, 0, Size()));
+    const int64_t target = SeekTarget(offset, whence, iPos, Size());
+    if (target < 0) return -1;
+    iPos = int(target);
     return 0;
 }

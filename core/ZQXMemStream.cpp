@@ -56,22 +56,9 @@ int ZQXMemStream::Read(void* buf, int size, int count) {
 }
 
 int ZQXMemStream::Seek(int offset, int whence) {
-    int64_t base;
-    switch (whence) {
-    case 0:
-        base = 0;
-        break;
-    case 1:
-        base = iData.iCursor;
-        break;
-    case 2:
-        base = iData.iBufSize;
-        break;
-    default:
-        return -1;
-    }
-    const int64_t target = base + offset;
-    iData.iCursor = target <= 0 ? 0 : target > iData.iBufSize ? iData.iBufSize : static_cast<int32_t>(target);
+    const int64_t target = SeekTarget(offset, whence, iData.iCursor, iData.iBufSize);
+    if (target < 0) return -1;
+    iData.iCursor = static_cast<int32_t>(target);
     return 0;
 }
 

@@ -75,3 +75,22 @@ int ZQXStream::Remaining() {
     Seek(here, 0);
     return end >= here ? end - here : -1;
 }
+
+int64_t ZQXStream::SeekTarget(int offset, int whence, int64_t at, int64_t size) {
+    int64_t base;
+    switch (whence) {
+    case 0:
+        base = 0;
+        break;
+    case 1:
+        base = at;
+        break;
+    case 2:
+        base = size;
+        break;
+    default:
+        return -1;
+    }
+    const int64_t target = base + offset;
+    return target <= 0 ? 0 : target > size ? size : target;
+}

@@ -38,6 +38,9 @@ public:
 
 protected:
     virtual ~ZQXStream() = default;
+    // Where a seek of a stream of size bytes standing at `at` lands, held
+    // to 0..size; -1 for a whence other than 0 (start), 1 (current), 2 (end).
+    static int64_t SeekTarget(int offset, int whence, int64_t at, int64_t size);
 };
 
 // A stream over a buffered file of the platform.
