@@ -61,8 +61,12 @@ public:
     int Paint(ZQXCanvas* canvas, ZQXPoint& origin) override;
     int EnterCQD(ZQXCanvas* canvas, ZQXPoint& origin) override;
     int ExitCQD(ZQXCanvas* canvas, ZQXPoint& origin) override;
-    int ApplyFrom(JS::HandleObject obj) override;
+    int ApplyFrom(JS::HandleObject obj) override { return ApplyWithItems(obj); }
     int ApplyAttr(const ZQXString& key, JS::HandleValue value, int pass) override;
+    bool BuildsItems() override { return true; }
+    bool ItemsOf(JSContext* cx, ZQXUIKeys& keys, JS::MutableHandleObject list) override;
+    ZQXUIItem* MakeChild(JSContext* cx, JS::HandleValue v, JS::MutableHandleObject element, ZQXUIKeys& keys,
+                         int logEmptyType, bool& more) override;
     int IsDiv() override { return 1; }
     int IsPage() override { return 0; }
 
@@ -143,11 +147,6 @@ protected:
     void PoolUnlink(ZQXUISpriteDIV* sd);
     // Builds children from the elements of an array of descriptions.
     void BuildItems(JSContext* cx, JS::HandleObject arr, int logEmptyType);
-    // Builds and appends the item element v describes, inside a read:
-    // false once the read may build no more.
-    bool BuildItem(JSContext* cx, JS::HandleValue v, int logEmptyType);
-    // Builds children from the array in the description's "items".
-    void BuildItemsOf(JSContext* cx, ZQXUIKeys& keys);
     // Gives up a held request; cancel also withdraws this listener from it.
     void DropRequest(ZQXResStub*& stub, int cancel = 1);
     int Request(const ZQXString& url, ZQXString& stored, ZQXResStub*& stub, unsigned long type, int flags);

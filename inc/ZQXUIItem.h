@@ -191,6 +191,25 @@ public:
     int ApplyFrom(JS::HandleObject obj, ZQXUIKeys& keys);
     // 1 when the key was consumed.
     virtual int ApplyAttr(const ZQXString& key, JS::HandleValue value, int pass);
+    // A container's description in the steps a build runs apart, so that it
+    // can stop inside the container and go on later (ZQXUIItemBuild): its
+    // own keys, its items (each made by MakeChild), then ItemsBuilt. A
+    // container's ApplyFrom runs them all (ApplyWithItems).
+    virtual bool BuildsItems() { return false; }
+    virtual void ApplyOwn(ZQXUIKeys& keys) { ApplyKeys(keys); }
+    // The list of item descriptions keys give as the item's items; false
+    // when there is none.
+    virtual bool ItemsOf(JSContext*, ZQXUIKeys&, JS::MutableHandleObject) { return false; }
+    // The child the element v of the item's list describes, made and
+    // appended, with one reference (the caller's), its styled description
+    // in element and its keys read into keys; null when none is built.
+    // more: false once the read may build no more. logEmptyType: a
+    // description without a type is logged.
+    virtual ZQXUIItem* MakeChild(JSContext*, JS::HandleValue, JS::MutableHandleObject, ZQXUIKeys&, int, bool&) {
+        return nullptr;
+    }
+    // What the item does once its items are built (obj: its description).
+    virtual void ItemsBuilt(JS::HandleObject) {}
     virtual int IsDiv() { return 0; }
     virtual int IsPage() { return 0; }
     virtual int GetRotate() { return 0; }
@@ -241,6 +260,14 @@ protected:
     // Offers keys to ApplyAttr and copies those no pass took onto the
     // item's script object.
     void ApplyKeys(ZQXUIKeys& keys);
+    // A container's ApplyFrom: its own keys, its items and theirs, then
+    // ItemsBuilt.
+    int ApplyWithItems(JS::HandleObject obj);
+    // The child of kind type (lower-cased) made and appended for a build,
+    // with one reference: null when the read may build no more (more
+    // false), when the kind is unknown (logged once for a page's kind,
+    // pageKind) or the child would nest too deep.
+    ZQXUIItem* AppendBuilt(JSContext* cx, const ZQXString& type, bool pageKind, bool& more);
 
     ZQXUIKeys* lpReadKeys = nullptr; // for the ApplyFrom under way
 };

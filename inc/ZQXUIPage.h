@@ -13,6 +13,7 @@ class ZQXFont;
 class ZQXFileLoaderStub;
 class ZQXJSOffThreadScript;
 class ZQXPageTextRead;
+class ZQXUIItemBuild;
 
 // A page: the division a ZML page lives in, root of every application and
 // the item of type "page". It loads a ZML page by URL (includes, resource
@@ -88,8 +89,9 @@ public:
     ZQXString sTextURL; // the file being decoded
     std::unique_ptr<ZQXJSOffThreadScript> lpBodyScript;
     std::unique_ptr<JS::PersistentRootedObject> lpBody; // the body's description while its items are built
-    std::unique_ptr<JS::PersistentRootedObject> lpBodyItems;
-    uint32_t iNextItem = 0;    // the next of the body's items to build
+    // The body's items, and theirs, as far as they are built (shared: an
+    // item's script may drop it while it builds).
+    std::shared_ptr<ZQXUIItemBuild> lpBodyBuild;
     int32_t iItemsTaken = 0;   // items the body built so far, nested ones included
     int32_t iBodyEnd = 0;      // where "</body>" stands in sPageText
     bool bParseDue = false;    // a long text's sections are scanned: its scripts and body start next frame
@@ -132,7 +134,8 @@ public:
     int DrawTree(ZQXCanvas* canvas, ZQXPoint& origin) override;
     int Paint(ZQXCanvas* canvas, ZQXPoint& origin) override;
     int ExitCQD(ZQXCanvas* canvas, ZQXPoint& origin) override;
-    int ApplyFrom(JS::HandleObject obj) override;
+    // A page item loads the page its description's "url" names.
+    void ItemsBuilt(JS::HandleObject obj) override { ApplyURLOf(obj); }
     int ApplyAttr(const ZQXString& key, JS::HandleValue value, int pass) override;
     int IsPage() override { return 1; }
     int SetInnerItems(JS::HandleObject arr, int noLayout) override;

@@ -42,7 +42,12 @@ public:
     JSObject* GetJSObject(int create) override;
     int Paint(ZQXCanvas* canvas, ZQXPoint& origin) override;
     int GetAttrApplyPass() override { return 4; }
-    int ApplyFrom(JS::HandleObject obj) override;
+    int ApplyFrom(JS::HandleObject obj) override { return ApplyWithItems(obj); }
+    bool BuildsItems() override { return true; }
+    bool ItemsOf(JSContext* cx, ZQXUIKeys& keys, JS::MutableHandleObject list) override;
+    // Its items name their kind by "type" alone.
+    ZQXUIItem* MakeChild(JSContext* cx, JS::HandleValue v, JS::MutableHandleObject element, ZQXUIKeys& keys,
+                         int logEmptyType, bool& more) override;
     int ApplyAttr(const ZQXString& key, JS::HandleValue value, int pass) override;
     int IsDiv() override { return 0; }
     int IsPage() override { return 0; }

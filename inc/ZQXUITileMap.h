@@ -34,7 +34,10 @@ public:
     int Paint(ZQXCanvas* canvas, ZQXPoint& origin) override;
     // Layer 0 takes the object first, then the division (and "layers"); the
     // size becomes the layers' union and stops following the content.
-    int ApplyFrom(JS::HandleObject obj) override;
+    // The map and its first layer take their keys from one reading.
+    void ApplyOwn(ZQXUIKeys& keys) override;
+    // The map's size is its layers' once its items are built.
+    void ItemsBuilt(JS::HandleObject) override { FitToLayers(); }
     int ApplyAttr(const ZQXString& key, JS::HandleValue value, int pass) override;
 
     // Called by a layer that became ready: the map is ready once every

@@ -9,6 +9,7 @@
 #include "ZQXNesting.h"
 #include "ZQXRef.h"
 #include "ZQXUIDiv.h"
+#include "ZQXUIItemBuild.h"
 #include "ZQXUIKeys.h"
 #include "ZQXScriptPlace.h"
 #include "ZQXUIValue.h"
@@ -60,41 +61,26 @@ bool ReadPicture(JSContext* cx, JS::HandleValue v, ZQXString& url, int& type, in
 
 } // namespace
 
-int ZQXUIDiv::ApplyFrom(JS::HandleObject obj) {
-    JSContext* cx = lpEnv->GetJSCX();
-    if (!cx || !obj) return 0;
-    ZQXRef<ZQXUIDiv> hold = zqxProtect(this); // attribute effects and children may run script
-    ZQXNesting::Read read;
-    ZQXUIKeys local(cx);
-    ZQXUIKeys* keys = KeysOf(cx, obj, local);
-    if (!keys) return 0;
-    ApplyKeys(*keys);
-    BuildItemsOf(cx, *keys);
-    return 0;
-}
-
-void ZQXUIDiv::BuildItemsOf(JSContext* cx, ZQXUIKeys& keys) {
+bool ZQXUIDiv::ItemsOf(JSContext* cx, ZQXUIKeys& keys, JS::MutableHandleObject list) {
     JS::RootedValue items(cx, keys.Get("items"));
-    JS::RootedObject arr(cx);
-    if (IsArray(cx, items, &arr)) BuildItems(cx, arr, 0);
+    return IsArray(cx, items, list);
 }
 
 // One read for the call: the items of the items share its count, its stop
 // and its one line for depth.
 void ZQXUIDiv::BuildItems(JSContext* cx, JS::HandleObject arr, int logEmptyType) {
     ZQXNesting::Read read;
-    zqxJSEachElement(cx, arr, {"items", ZQXNesting::kMostItems},
-                     [&](uint32_t, JS::HandleValue v) { return BuildItem(cx, v, logEmptyType); });
+    ZQXUIItemBuild(cx, this, arr, logEmptyType).Run(nullptr);
 }
 
-bool ZQXUIDiv::BuildItem(JSContext* cx, JS::HandleValue v, int logEmptyType) {
-    if (!v.isObject()) return true;
+ZQXUIItem* ZQXUIDiv::MakeChild(JSContext* cx, JS::HandleValue v, JS::MutableHandleObject element, ZQXUIKeys& keys,
+                               int logEmptyType, bool& more) {
+    if (!v.isObject()) return nullptr;
     JS::RootedValue prop(cx);
-    JS::RootedObject element(cx, &v.toObject());
+    element.set(&v.toObject());
     // Styles first: a style may give the type. Every key is read once.
-    element = ApplyCSS(cx, element);
-    ZQXUIKeys keys(cx);
-    if (!keys.Read(element)) return true;
+    element.set(ApplyCSS(cx, element));
+    if (!keys.Read(element)) return nullptr;
     ZQXString type;
     prop = keys.Get("type");
     if (prop.isString()) {
@@ -111,24 +97,9 @@ bool ZQXUIDiv::BuildItem(JSContext* cx, JS::HandleValue v, int logEmptyType) {
     }
     if (!type.Len()) {
         if (logEmptyType) ZQX_DPF(5, "Can't find UIItem type: %s", type);
-        return true;
+        return nullptr;
     }
-    if (zqxJSReadStopped(cx) || !ZQXNesting::Take("items")) return false;
-    ZQXUIItem* item = lpEnv->CreatePageItem(type);
-    if (!item) return true;
-    if (AppendChild(item) != 0) { // too deep: neither it nor its items are built
-        item->Release();
-        return true;
-    }
-    item->ApplyFrom(element, keys);
-    prop = keys.Get("onLoad");
-    if (zqxJSIsHandler(prop) && !zqxJSReadStopped(cx)) {
-        JS::RootedObject self(cx, item->GetJSObject(1));
-        JS::RootedValue ignored(cx);
-        zqxJSCall(cx, self, prop, JS::HandleValueArray::empty(), &ignored);
-    }
-    item->Release(); // the father holds the item from here on
-    return true;
+    return AppendBuilt(cx, type, true, more);
 }
 
 int ZQXUIDiv::ApplyAttr(const ZQXString& key, JS::HandleValue v, int pass) {

@@ -10,6 +10,7 @@
 #include "ZQXRef.h"
 #include "ZQXNesting.h"
 #include "ZQXUIItem.h"
+#include "ZQXUIItemBuild.h"
 #include "ZQXUIKeys.h"
 #include "ZQXUIPage.h"
 #include "ZQXUIValue.h"
@@ -30,6 +31,38 @@ int ZQXUIItem::ApplyFrom(JS::HandleObject obj, ZQXUIKeys& keys) {
     ApplyFrom(obj);
     lpReadKeys = outer;
     return 0;
+}
+
+int ZQXUIItem::ApplyWithItems(JS::HandleObject obj) {
+    JSContext* cx = lpEnv->GetJSCX();
+    if (!cx || !obj) return 0;
+    ZQXRef<ZQXUIItem> hold = zqxProtect(this); // attribute effects and items may run script
+    ZQXNesting::Read read;
+    JS::RootedObject list(cx);
+    {
+        ZQXUIKeys local(cx);
+        ZQXUIKeys* keys = KeysOf(cx, obj, local);
+        if (!keys) return 0;
+        ApplyOwn(*keys);
+        if (!ItemsOf(cx, *keys, &list)) list = nullptr;
+    }
+    ZQXUIItemBuild(cx, this, list, 0).Run(nullptr);
+    ItemsBuilt(obj);
+    return 0;
+}
+
+ZQXUIItem* ZQXUIItem::AppendBuilt(JSContext* cx, const ZQXString& type, bool pageKind, bool& more) {
+    if (zqxJSReadStopped(cx) || !ZQXNesting::Take("items")) {
+        more = false;
+        return nullptr;
+    }
+    ZQXUIItem* item = pageKind ? lpEnv->CreatePageItem(type) : lpEnv->CreateItemByType(type);
+    if (!item) return nullptr;
+    if (AppendChild(item) != 0) { // too deep: neither it nor its items are built
+        item->Release();
+        return nullptr;
+    }
+    return item;
 }
 
 ZQXUIKeys* ZQXUIItem::KeysOf(JSContext* cx, JS::HandleObject obj, ZQXUIKeys& local) {

@@ -216,12 +216,6 @@ int ZQXUIPage::ApplyAttr(const ZQXString& key, JS::HandleValue v, int pass) {
     return base;
 }
 
-int ZQXUIPage::ApplyFrom(JS::HandleObject obj) {
-    ZQXUIDiv::ApplyFrom(obj);
-    ApplyURLOf(obj);
-    return 0;
-}
-
 void ZQXUIPage::ApplyURLOf(JS::HandleObject obj) {
     iLoaded = 1;
     JSContext* cx = lpEnv->GetJSCX();

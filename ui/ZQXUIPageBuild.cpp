@@ -11,6 +11,7 @@
 #include "ZQXNesting.h"
 #include "ZQXPageTextRead.h"
 #include "ZQXRef.h"
+#include "ZQXUIItemBuild.h"
 #include "ZQXUIPage.h"
 #include "ZQXUIPageUtf8.h"
 
@@ -68,7 +69,8 @@ void ZQXUIPage::DropLoadWork() {
         lpBodyScript.reset();
     }
     bParseDue = false;
-    lpBodyItems.reset();
+    if (lpBodyBuild) lpBodyBuild->Stop(); // an item being built may be running script
+    lpBodyBuild.reset();
     lpBody.reset();
     bDeferredDownload = false;
 }
@@ -86,18 +88,14 @@ int ZQXUIPage::BuildBody() {
         // What the body's items cannot take is placed in the body's text.
         ZQXJSBuildScope building(cx, bodyName.c_str());
         const int wasLocked = lpEnv->LockUITree();
-        if (lpBodyItems) {
-            // One read over all the frames: the items built before count.
+        if (const std::shared_ptr<ZQXUIItemBuild> build = lpBodyBuild) {
+            // One read over all the frames: the items built before count,
+            // at any depth, as does each item of this frame's share.
             ZQXNesting::Read read;
             ZQXNesting::TakeUpTo("items", iItemsTaken);
-            JS::RootedObject items(cx, *lpBodyItems);
             int built = 0;
-            zqxJSEachElementFrom(
-                cx, items, {"items", ZQXNesting::kMostItems}, iNextItem, [&](uint32_t, JS::HandleValue v) {
-                    if (!BuildItem(cx, v, 0)) return false;
-                    spent = ++built >= kItemsPerFrame || ThreadRunNs() - start >= kBuildNsPerFrame;
-                    return !spent;
-                });
+            spent = !build->Run(
+                [&] { return ++built >= kItemsPerFrame || ThreadRunNs() - start >= kBuildNsPerFrame; });
             iItemsTaken = ZQXNesting::Taken();
         }
         // An item's script loaded another page, which dropped this build.
@@ -111,7 +109,7 @@ int ZQXUIPage::BuildBody() {
             return 0;
         }
         JS::RootedObject body(cx, *lpBody);
-        lpBodyItems.reset();
+        lpBodyBuild.reset();
         lpBody.reset();
         ApplyURLOf(body);
         if (!wasLocked) lpEnv->UnlockUITree();

@@ -13,6 +13,7 @@
 #include "ZQXJSDescriptionKeys.h"
 #include "ZQXGenUIEnv.h"
 #include "ZQXRef.h"
+#include "ZQXUIItemBuild.h"
 #include "ZQXUIPageUtf8.h"
 #include "ZQXUIPage.h"
 #include "ZQXUIPageSourceMap.h"
@@ -210,13 +211,12 @@ int ZQXUIPage::BodyEvaluated(int serial, bool ok, JS::HandleValue page) {
                 if (items.isObject()) {
                     JS::RootedObject arr(cx, &items.toObject());
                     if (!JS::IsArrayObject(cx, arr, &isArray)) zqxJSReportPending(cx);
-                    if (isArray) lpBodyItems = std::make_unique<JS::PersistentRootedObject>(cx, arr);
+                    if (isArray) lpBodyBuild = std::make_shared<ZQXUIItemBuild>(cx, this, arr, 0);
                 }
             }
             iItemsTaken = ZQXNesting::Taken();
             if (!wasLocked) lpEnv->UnlockUITree();
             lpBody = std::make_unique<JS::PersistentRootedObject>(cx, bodyObj);
-            iNextItem = 0;
         }
     }
     if (serial != iLoadSerial) return 0;

@@ -34,43 +34,20 @@ int ZQXUISpriteDIV::ApplyAttr(const ZQXString& key, JS::HandleValue v, int pass)
     return key == ZQXString("transform") ? 1 : 0;
 }
 
-int ZQXUISpriteDIV::ApplyFrom(JS::HandleObject obj) {
-    JSContext* cx = lpEnv->GetJSCX();
-    if (!cx || !obj) return 0;
-    ZQXRef<ZQXUISpriteDIV> hold = zqxProtect(this); // children's callbacks run script
-    ZQXNesting::Read read;
-    ZQXUIKeys local(cx);
-    ZQXUIKeys* keys = KeysOf(cx, obj, local);
-    if (!keys) return 0;
-    ApplyKeys(*keys);
-    JS::RootedValue items(cx, keys->Get("items")), prop(cx);
-    JS::RootedObject element(cx);
-    if (!items.isObject()) return 0;
-    JS::RootedObject arr(cx, &items.toObject());
-    zqxJSEachElement(cx, arr, {"items", ZQXNesting::kMostItems}, [&](uint32_t, JS::HandleValue v) {
-        if (!v.isObject()) return true;
-        element = &v.toObject();
-        element = ApplyCSS(cx, element);
-        ZQXUIKeys childKeys(cx);
-        if (!childKeys.Read(element)) return true;
-        prop = childKeys.Get("type");
-        if (!prop.isString()) return true;
-        if (zqxJSReadStopped(cx) || !ZQXNesting::Take("items")) return false;
-        ZQXUIItem* child = lpEnv->CreateItemByType(zqxUIText(cx, prop).ToLowerCase());
-        if (!child) return true;
-        if (AppendChild(child) != 0) { // too deep: neither it nor its items are built
-            child->Release();
-            return true;
-        }
-        child->ApplyFrom(element, childKeys);
-        prop = childKeys.Get("onLoad");
-        if (zqxJSIsHandler(prop) && !zqxJSReadStopped(cx)) {
-            JS::RootedObject self(cx, child->GetJSObject(1));
-            JS::RootedValue ignored(cx);
-            zqxJSCall(cx, self, prop, JS::HandleValueArray::empty(), &ignored);
-        }
-        child->Release();
-        return true;
-    });
-    return 0;
+bool ZQXUISpriteDIV::ItemsOf(JSContext*, ZQXUIKeys& keys, JS::MutableHandleObject list) {
+    const JS::Value items = keys.Get("items");
+    if (!items.isObject()) return false;
+    list.set(&items.toObject());
+    return true;
+}
+
+ZQXUIItem* ZQXUISpriteDIV::MakeChild(JSContext* cx, JS::HandleValue v, JS::MutableHandleObject element,
+                                     ZQXUIKeys& keys, int, bool& more) {
+    if (!v.isObject()) return nullptr;
+    element.set(&v.toObject());
+    element.set(ApplyCSS(cx, element));
+    if (!keys.Read(element)) return nullptr;
+    JS::RootedValue type(cx, keys.Get("type"));
+    if (!type.isString()) return nullptr;
+    return AppendBuilt(cx, zqxUIText(cx, type).ToLowerCase(), false, more);
 }

@@ -49,20 +49,10 @@ JSObject* ZQXUITileMap::GetJSObject(int create) {
     return iJSObject.Get();
 }
 
-// The map and its first layer take their keys from one reading.
-int ZQXUITileMap::ApplyFrom(JS::HandleObject obj) {
-    JSContext* cx = lpEnv->GetJSCX();
-    if (!cx || !obj) return 0;
+void ZQXUITileMap::ApplyOwn(ZQXUIKeys& keys) {
     ZQXRef<ZQXUITileMap> hold = zqxProtect(this); // attribute effects may run script that drops the map
-    ZQXNesting::Read read;
-    ZQXUIKeys local(cx);
-    ZQXUIKeys* keys = KeysOf(cx, obj, local);
-    if (!keys) return 0;
-    lpLayers[0]->ApplyKeys(*keys);
-    ApplyKeys(*keys);
-    BuildItemsOf(cx, *keys);
-    FitToLayers();
-    return 0;
+    lpLayers[0]->ApplyKeys(keys);
+    ApplyKeys(keys);
 }
 
 void ZQXUITileMap::FitToLayers() {

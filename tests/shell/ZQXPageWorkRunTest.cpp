@@ -63,14 +63,30 @@ std::string ManyNodesModel() {
 
 // A page body at its bound (15 MiB): 65,000 divisions, the first of which
 // says when it is built, and a long text, which says so too; script runs
-// once the body is whole.
-std::string BigBody(const std::string& script) {
-    std::string body = "<html><body>{ body: { w: '100%', h: '100%', items: [\n"
-                       "{ type: 'div', w: 4, h: 4, onLoad: function () { DBOut('first'); } },\n";
+// once the body is whole. With levels, all of them are the items of a
+// division levels deep, each division of the chain saying when it is built
+// ("outer1" the outermost).
+std::string BigBody(const std::string& script, int levels = 0) {
+    std::string body = "<html><body>{ body: { w: '100%', h: '100%', items: [\n";
+    for (int k = 1; k <= levels; ++k)
+        body += "{ type: 'div', w: '100%', h: '100%', onLoad: function () { DBOut('outer" + std::to_string(k) +
+                "'); }, items: [\n";
+    body += "{ type: 'div', w: 4, h: 4, onLoad: function () { DBOut('first'); } },\n";
     for (int i = 1; i < 65000; ++i) body += "{ type: 'div', w: 4, h: 4, background: " + std::to_string(i) + " },\n";
     body += "{ type: 'text', id: 'end', w: 300, onLoad: function () { DBOut('last'); }, text: '";
-    body += std::string((15 << 20) - body.size() - 4096, 'x') + "' } ] } }";
+    body += std::string((15 << 20) - body.size() - 4096, 'x') + "' }";
+    for (int k = 1; k <= levels; ++k) body += " ] }";
+    body += " ] } }";
     return body + "</body><script>" + script + "</script></html>\n";
+}
+
+// A page whose body holds the items of BigBody's, levels deep, and says
+// when it is whole.
+void WriteNestedBody(const TempDir& dir, int levels) {
+    dir.Write("bundle/res/res/t/body.zml",
+              BigBody("DBOut('done'); var k = 0; (function f() { if (++k == 30) exitApp();"
+                      " else setTimeout(1, f); })();",
+                      levels));
 }
 
 // A one-node model followed by bytes up to 63 MiB that no record reads.
@@ -142,6 +158,13 @@ const Case kCases[] = {
                    BigBody("DBOut('done'); var k = 0; (function f() { if (++k == 30) exitApp();"
                            " else setTimeout(1, f); })();"));
      },
+     "UIBody.openURL('dod://res/t/body.zml');", nullptr, true},
+    // The same items as the items of one division, and of a division four
+    // deep: they are counted and built a share a frame at any depth (they
+    // were built with their division, in one frame of about 1.6 s).
+    {"PageBodyNestedInOneDivision", [](const TempDir& dir) { WriteNestedBody(dir, 1); },
+     "UIBody.openURL('dod://res/t/body.zml');", nullptr, true},
+    {"PageBodyNestedFourDeep", [](const TempDir& dir) { WriteNestedBody(dir, 4); },
      "UIBody.openURL('dod://res/t/body.zml');", nullptr, true},
     // Neither the call nor a frame opens 65,536 names (the call did, about
     // 1.3 s): they are looked at and handed to the loader in steps. The
@@ -228,15 +251,17 @@ TEST(ZQXPageWorkEnd, AModelBeingReadAsTheAppEndsIsDropped) {
 }
 
 // A long body is built over frames: what the page hears keeps its order
-// (each item's onLoad as it is built, the post-scripts once the body is
-// whole), and a page left or an application ended meanwhile stops the
-// building where it stands.
+// (each item's onLoad as it is built, a division's once its items are, the
+// post-scripts once the body is whole), and a page left or an application
+// ended meanwhile stops the building where it stands, inside a division
+// too: none of the divisions begun hears onLoad.
 struct BuildCase {
     const char* name;
     // Run by the application's script the 12th frame after it opened the
     // long page (null: nothing), while the body is being built.
     const char* meanwhile;
     const char* lines; // what the run logs on channel 6, in order
+    int levels = 0;    // the body's items are those of a division this deep
 };
 
 const BuildCase kBuildCases[] = {
@@ -244,6 +269,10 @@ const BuildCase kBuildCases[] = {
     {"LeftForAnotherPage", "UIBody.openURL('dod://res/t/small.zml');", "first small"},
     {"ApplicationEnded", "exitApp();", "first"},
     {"ApplicationSwitched", "switchApp('dod://res/t/small.zml');", "first small"},
+    {"NestedWhole", nullptr, "first last outer3 outer2 outer1 done:true", 3},
+    {"NestedLeftForAnotherPage", "UIBody.openURL('dod://res/t/small.zml');", "first small", 3},
+    {"NestedApplicationEnded", "exitApp();", "first", 3},
+    {"NestedApplicationSwitched", "switchApp('dod://res/t/small.zml');", "first small", 3},
 };
 
 class ZQXPageBuildRun : public ::testing::TestWithParam<BuildCase> {};
@@ -254,7 +283,7 @@ TEST_P(ZQXPageBuildRun, ALongBodyIsBuiltOverFramesInItsOrder) {
     WriteFixtureBundle(dir, "7");
     MakeDirs(dir / "bundle/res/res/t");
     dir.Write("bundle/res/res/t/body.zml",
-              BigBody("DBOut('done:' + (UIBody.getElementById('end') != null)); exitApp();"));
+              BigBody("DBOut('done:' + (UIBody.getElementById('end') != null)); exitApp();", c.levels));
     dir.Write("bundle/res/res/t/small.zml",
               "<body>{ body: { items: [] } }</body><script>DBOut('small'); exitApp();</script>\n");
     dir.Write("bundle/res/res/t/page.zml",
@@ -273,6 +302,73 @@ TEST_P(ZQXPageBuildRun, ALongBodyIsBuiltOverFramesInItsOrder) {
         heard += (heard.empty() ? "" : " ") + line.substr(line.find("ch6: ") + 5);
     EXPECT_EQ(c.lines, heard) << r.err.substr(r.err.size() > 4000 ? r.err.size() - 4000 : 0);
 }
+
+// Nested items hear onLoad in the same order whether a page's body builds
+// them (over frames, a share a frame) or setInnerItems does (in its call):
+// each item once its own items are built, depth first in page order. Each
+// onLoad also says which of the items it looks for exist by then. The
+// items are made by items(), ids prefixed by P.
+struct OrderCase {
+    const char* name;
+    const char* items; // the body of items(): a script array of descriptions
+    const char* heard; // the onLoad calls, in order
+};
+
+const OrderCase kOrderCases[] = {
+    {"Flat", "[{ type: 'div', onLoad: at('a') }, { text: 'b', onLoad: at('b') }, { type: 'div', onLoad: at('c') }]",
+     "a b c"},
+    {"NestedInOrder",
+     "[{ type: 'div', id: P + 'a', onLoad: at('a', 'c', 'e'), items: [\n"
+     "   { type: 'div', id: P + 'b', onLoad: at('b', 'c', 'd'), items: [{ type: 'div', id: P + 'c', onLoad: at('c', 'a', 'e') }] },\n"
+     "   { type: 'text', id: P + 'd', text: 'd', onLoad: at('d', 'b') }] },\n"
+     " { type: 'div', id: P + 'e', onLoad: at('e', 'a') }]",
+     "c+a-e b+c-d d+b a+c-e e+a"},
+    {"AChainSixDeep",
+     "[{ type: 'div', onLoad: at('1'), items: [{ type: 'div', onLoad: at('2'), items: [{ type: 'div', onLoad: at('3'),"
+     " items: [{ type: 'div', onLoad: at('4'), items: [{ type: 'div', onLoad: at('5'), items: [{ type: 'div',"
+     " onLoad: at('6') }, { type: 'div', onLoad: at('6b') }] }] }] }] }] }, { type: 'div', onLoad: at('7') }]",
+     "6 6b 5 4 3 2 1 7"},
+    {"SkippedDescriptions",
+     "[{ type: 'div', onLoad: at('a'), items: [{ type: 'nosuch', onLoad: at('x') }, 5, { onLoad: at('y') },\n"
+     "   { type: 'div', onLoad: at('b'), items: [] }, { type: 'div', onLoad: at('c'), items: 'none' }] }]",
+     "b c a"},
+    {"OtherContainers",
+     "[{ type: 'map', id: P + 'm', onLoad: at('map', 'm1'), items: [{ type: 'div', id: P + 'm1', onLoad: at('m1', 'm') }] },\n"
+     " { type: 'sprite', onLoad: at('sprite', 's1'), items: [{ type: 'div', id: P + 's1', onLoad: at('s1'),\n"
+     "   items: [{ type: 'div', onLoad: at('s2') }] }] },\n"
+     " { type: 'page', onLoad: at('page', 'p1'), items: [{ type: 'div', id: P + 'p1', onLoad: at('p1') }] }]",
+     "m1+m map+m1 s2 s1 sprite+s1 p1 page+p1"},
+};
+
+class ZQXPageBuildOrder : public ::testing::TestWithParam<OrderCase> {};
+
+TEST_P(ZQXPageBuildOrder, NestedItemsHearOnLoadOnceTheirItemsAreBuilt) {
+    const OrderCase& c = GetParam();
+    TempDir dir;
+    WriteFixtureBundle(dir, "7");
+    MakeDirs(dir / "bundle/res/res/t");
+    dir.Write("bundle/res/res/t/page.zml",
+              std::string("<script>\nvar P = 'body', heard = [];\n"
+                          "function at(name) { var seen = arguments; return function () { var s = name;"
+                          " for (var i = 1; i < seen.length; ++i) s += (UIBody.getElementById(P + seen[i]) ? '+' : '-')"
+                          " + seen[i]; heard.push(s); }; }\n"
+                          "function items() { return ") +
+                  c.items +
+                  "; }\n</script>\n"
+                  "<body>{ body: { w: '100%', h: '100%', items: items() } }</body><script>\n"
+                  "DBOut('body: ' + heard.join(' ')); heard = []; P = 'inner';\n"
+                  "var d = createItemByType('div'); UIBody.appendChild(d); d.setInnerItems(items());\n"
+                  "DBOut('inner: ' + heard.join(' ')); exitApp();\n</script>\n");
+    Result r = RunZqx(dir,
+                      {"--headless", "--bundle", dir / "bundle", "--home", dir / "home", "--audio", "none", "--frames",
+                       "600", "--entry", "dod://res/t/page.zml"});
+    ASSERT_EQ(0, r.status) << r.err;
+    EXPECT_EQ(1u, LogLinesWith(r.err, std::string("ch6: body: ") + c.heard).size()) << r.err;
+    EXPECT_EQ(1u, LogLinesWith(r.err, std::string("ch6: inner: ") + c.heard).size()) << r.err;
+}
+
+INSTANTIATE_TEST_SUITE_P(Pages, ZQXPageBuildOrder, ::testing::ValuesIn(kOrderCases),
+                         [](const ::testing::TestParamInfo<OrderCase>& info) { return info.param.name; });
 
 INSTANTIATE_TEST_SUITE_P(Pages, ZQXPageBuildRun, ::testing::ValuesIn(kBuildCases),
                          [](const ::testing::TestParamInfo<BuildCase>& info) { return info.param.name; });
