@@ -65,13 +65,13 @@ std::string ManyNodesModel() {
 // says when it is built, and a long text, which says so too; script runs
 // once the body is whole. With levels, all of them are the items of a
 // division levels deep, each division of the chain saying when it is built
-// ("outer1" the outermost).
-std::string BigBody(const std::string& script, int levels = 0) {
+// ("outer1" the outermost). first: the first item's onLoad.
+std::string BigBody(const std::string& script, int levels = 0, const std::string& first = "DBOut('first');") {
     std::string body = "<html><body>{ body: { w: '100%', h: '100%', items: [\n";
     for (int k = 1; k <= levels; ++k)
         body += "{ type: 'div', w: '100%', h: '100%', onLoad: function () { DBOut('outer" + std::to_string(k) +
                 "'); }, items: [\n";
-    body += "{ type: 'div', w: 4, h: 4, onLoad: function () { DBOut('first'); } },\n";
+    body += "{ type: 'div', w: 4, h: 4, onLoad: function () { " + first + " } },\n";
     for (int i = 1; i < 65000; ++i) body += "{ type: 'div', w: 4, h: 4, background: " + std::to_string(i) + " },\n";
     body += "{ type: 'text', id: 'end', w: 300, onLoad: function () { DBOut('last'); }, text: '";
     body += std::string((15 << 20) - body.size() - 4096, 'x') + "' }";
@@ -262,6 +262,8 @@ struct BuildCase {
     const char* meanwhile;
     const char* lines; // what the run logs on channel 6, in order
     int levels = 0;    // the body's items are those of a division this deep
+    // Run by the body's first item as it is built, after it says "first".
+    const char* fromTheFirst = "";
 };
 
 const BuildCase kBuildCases[] = {
@@ -273,6 +275,9 @@ const BuildCase kBuildCases[] = {
     {"NestedLeftForAnotherPage", "UIBody.openURL('dod://res/t/small.zml');", "first small", 3},
     {"NestedApplicationEnded", "exitApp();", "first", 3},
     {"NestedApplicationSwitched", "switchApp('dod://res/t/small.zml');", "first small", 3},
+    // Stopped by the first item's own onLoad, inside the division's build.
+    {"NestedLeftFromAnItem", nullptr, "first small", 3, "UIBody.openURL('dod://res/t/small.zml');"},
+    {"NestedEndedFromAnItem", nullptr, "first", 3, "exitApp();"},
 };
 
 class ZQXPageBuildRun : public ::testing::TestWithParam<BuildCase> {};
@@ -283,7 +288,8 @@ TEST_P(ZQXPageBuildRun, ALongBodyIsBuiltOverFramesInItsOrder) {
     WriteFixtureBundle(dir, "7");
     MakeDirs(dir / "bundle/res/res/t");
     dir.Write("bundle/res/res/t/body.zml",
-              BigBody("DBOut('done:' + (UIBody.getElementById('end') != null)); exitApp();", c.levels));
+              BigBody("DBOut('done:' + (UIBody.getElementById('end') != null)); exitApp();", c.levels,
+                      std::string("DBOut('first'); ") + c.fromTheFirst));
     dir.Write("bundle/res/res/t/small.zml",
               "<body>{ body: { items: [] } }</body><script>DBOut('small'); exitApp();</script>\n");
     dir.Write("bundle/res/res/t/page.zml",
