@@ -69,8 +69,10 @@ ZQXUIItemBuild::Made ZQXUIItemBuild::Build(ZQXUIItem* father, JS::HandleValue v,
         CallOnLoad(item.Get(), onLoad);
         return kBuilt;
     }
-    // The depth of the item tree bounds the stack: the item was appended
-    // within it.
+    // The item was appended within the tree's depth bound and counted by
+    // the read: the stack is as deep as the tree nests (deeper only if a
+    // script moves the containers begun between frames), never longer than
+    // the read's count, and held on the heap.
     iLevels.push_back(std::make_unique<Level>(cx, std::move(item), element, list, onLoad, 0));
     return kEntered;
 }
