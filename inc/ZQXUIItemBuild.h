@@ -10,8 +10,9 @@ class ZQXUIItem;
 
 // Builds the items a description's "items" name under an item, and their
 // own items, depth first in page order, without recursion: the containers
-// begun wait on a stack of their own, on the heap, so a build may stop after any item at any depth and go on from
-// there later, as a long page's body does a share a frame. A container
+// begun wait on a stack of their own, on the heap, so a build may stop
+// after any item at any depth and go on from there later, as a long page's
+// body does a share a frame. A container
 // does what it does once its items exist (ItemsBuilt: a map fits its
 // layers, a page item loads its "url") and then hears its onLoad only when
 // all of its items are built: a page sees the same order whether its items

@@ -11,8 +11,10 @@
 // top), the list of its items and the next of them, and the description
 // and onLoad it waits with until they are built.
 struct ZQXUIItemBuild::Level {
-    Level(JSContext* cx, ZQXRef<ZQXUIItem> made, JSObject* desc, JSObject* items, const JS::Value& load, int logEmpty)
-        : item(std::move(made)), element(cx, desc), list(cx, items), onLoad(cx, load), logEmptyType(logEmpty) {}
+    Level(JSContext* cx, ZQXRef<ZQXUIItem> made, JSObject* desc, JSObject* items, const JS::Value& load,
+          int logEmpty)
+        : item(std::move(made)), element(cx, desc), list(cx, items), onLoad(cx, load),
+          logEmptyType(logEmpty) {}
     ZQXRef<ZQXUIItem> item;
     JS::PersistentRootedObject element;
     JS::PersistentRootedObject list;
@@ -23,7 +25,9 @@ struct ZQXUIItemBuild::Level {
 
 ZQXUIItemBuild::ZQXUIItemBuild(JSContext* context, ZQXUIItem* top, JS::HandleObject list, int logEmptyType)
     : cx(context), lpTop(top) {
-    if (list) iLevels.push_back(std::make_unique<Level>(cx, ZQXRef<ZQXUIItem>(), nullptr, list, JS::UndefinedValue(), logEmptyType));
+    if (list)
+        iLevels.push_back(std::make_unique<Level>(cx, ZQXRef<ZQXUIItem>(), nullptr, list,
+                                                  JS::UndefinedValue(), logEmptyType));
 }
 
 ZQXUIItemBuild::~ZQXUIItemBuild() = default;
@@ -51,10 +55,12 @@ bool ZQXUIItemBuild::Run(const std::function<bool()>& enough) {
     return !bStopped;
 }
 
-ZQXUIItemBuild::Made ZQXUIItemBuild::Build(ZQXUIItem* father, JS::HandleValue v, int logEmptyType, bool& more) {
+ZQXUIItemBuild::Made ZQXUIItemBuild::Build(ZQXUIItem* father, JS::HandleValue v, int logEmptyType,
+                                           bool& more) {
     JS::RootedObject element(cx);
     ZQXUIKeys keys(cx);
-    ZQXRef<ZQXUIItem> item = ZQXRef<ZQXUIItem>::Adopt(father->MakeChild(cx, v, &element, keys, logEmptyType, more));
+    ZQXRef<ZQXUIItem> item =
+        ZQXRef<ZQXUIItem>::Adopt(father->MakeChild(cx, v, &element, keys, logEmptyType, more));
     if (!item) return kNone;
     JS::RootedValue onLoad(cx, keys.Get("onLoad"));
     if (!item->BuildsItems()) {
