@@ -12,11 +12,11 @@ class ZQXUIItem;
 // own items, depth first in page order, without recursion: the containers
 // begun wait on a stack of their own, on the heap, so a build may stop
 // after any item at any depth and go on from there later, as a long page's
-// body does a share a frame. A container
-// does what it does once its items exist (ItemsBuilt: a map fits its
-// layers, a page item loads its "url") and then hears its onLoad only when
-// all of its items are built: a page sees the same order whether its items
-// are built in one call or over frames. The top item's own ItemsBuilt is
+// body does a share a frame. A container does what it does once its items
+// exist (ItemsBuilt: a map fits its layers, a page item loads its "url")
+// and then hears its onLoad only when all of its items are built: a page
+// sees the same order whether its items are built in one call or over
+// frames. The top item's own ItemsBuilt is
 // its caller's.
 class ZQXUIItemBuild {
 public:
