@@ -177,13 +177,13 @@ TEST_F(UnendingValuesRun, EveryMethodReturnsWithinTheLimitAndTheNextTimerRuns) {
     // getters to the watchdog's next look (a quarter of the limit): 10 s of
     // the engine thread's CPU at this limit, in the frame of the stop. The
     // frames are held to the limit and what a stop may take past it; the
-    // page's own wall clock only lists a call that took seconds (a loaded
-    // machine stretched stopped calls to 1.4 s there).
+    // page's own wall clock only lists a call that never came back in half
+    // a minute (a loaded machine stretched a stopped call past 5 s).
     dir.Write("bundle/res/res/t/sweep.zml",
               "<html><body>{ body: { w: '100%', h: '100%', items: [\n"
               "  { type: '3dlayer', id: 'world', w: 320, h: 480, top_layer: true, camera: {} } ] } }</body>\n"
               "<script>\nvar LIMIT = " +
-                  std::to_string(kTimeLimitMs + 5000 * SweepLimits::slow) + ";\n" + kUnendingSweepPage + "</script></html>\n");
+                  std::to_string(kTimeLimitMs + 30000 * SweepLimits::slow) + ";\n" + kUnendingSweepPage + "</script></html>\n");
     const int limitMs = static_cast<int>(std::chrono::milliseconds(limits.hangLimit).count()) * 2;
     Result r = RunZqx(dir, {"--headless", "--frame-cost", "--bundle", dir / "bundle", "--home", dir / "home", "--audio",
                             "none", "--frames", "100000", "--entry", "dod://res/t/sweep.zml"},
