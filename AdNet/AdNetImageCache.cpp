@@ -1,6 +1,5 @@
 #include "AdNetImageCache.h"
 
-#include <cstdio>
 #include <fstream>
 #include <iterator>
 
@@ -8,7 +7,6 @@
 #include "PlatformFS.h"
 #include "PlatformImageWriter.h"
 #include "ZQXDate.h"
-#include "ZQXMemBudget.h"
 
 bool AdNetReadFile(const std::string& path, std::string& out) {
     std::ifstream in(path, std::ios::binary);
@@ -41,12 +39,7 @@ std::optional<AdNetImage> AdNetImage::From(ZQXPictureRead& read) {
 }
 
 std::string AdNetImage::Refusal(const ZQXPictureRead& read) {
-    if (!read.ForWantOfMemory()) return "is no picture";
-    char text[120];
-    std::snprintf(text, sizeof text, "is not loaded for want of memory (%lld MiB do not fit the limit of %lld MiB)",
-                  static_cast<long long>((read.RefusedBytes() + (1 << 20) - 1) >> 20),
-                  static_cast<long long>(ZQXMemBudget::Limit() >> 20));
-    return text;
+    return read.ForWantOfMemory() ? read.MemoryRefusal() : "is no picture";
 }
 
 AdNetImageCache& AdNetImageCache::SharedCache() {

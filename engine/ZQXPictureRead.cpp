@@ -28,20 +28,25 @@ bool AdmitForNoPage(int w, int h) {
 
 } // namespace
 
-std::shared_ptr<ZQXPictureRead> ZQXPictureRead::Start(std::string bytes, const Limits& limits, Delivery deliver) {
-    std::shared_ptr<ZQXPictureRead> read(new ZQXPictureRead(limits, std::move(deliver)));
+std::shared_ptr<ZQXPictureRead> ZQXPictureRead::Start(std::string bytes, const Limits& limits, Delivery deliver,
+                                                      ZQXMainThread* on) {
+    std::shared_ptr<ZQXPictureRead> read(new ZQXPictureRead(limits, std::move(deliver), on));
     read->sBytes = std::move(bytes);
     return Queue(std::move(read));
 }
 
-std::shared_ptr<ZQXPictureRead> ZQXPictureRead::StartFile(std::string path, const Limits& limits, Delivery deliver) {
-    std::shared_ptr<ZQXPictureRead> read(new ZQXPictureRead(limits, std::move(deliver)));
+std::shared_ptr<ZQXPictureRead> ZQXPictureRead::StartFile(std::string path, const Limits& limits, Delivery deliver,
+                                                          ZQXMainThread* on) {
+    std::shared_ptr<ZQXPictureRead> read(new ZQXPictureRead(limits, std::move(deliver), on));
     read->sPath = std::move(path);
     return Queue(std::move(read));
 }
 
 std::shared_ptr<ZQXPictureRead> ZQXPictureRead::Queue(std::shared_ptr<ZQXPictureRead> read) {
-    ZQXJobWorker<ZQXPictureRead>::Shared().Queue(read);
+    if (read->lpOn)
+        ZQXJobWorker<ZQXPictureRead>::Shared().Queue(read);
+    else
+        read->Run();
     return read;
 }
 
@@ -71,6 +76,14 @@ bool ZQXPictureRead::DecodeNow(const unsigned char* data, size_t size, const Lim
             rgba[i + k] = static_cast<uint8_t>(std::min(255u, (rgba[i + k] * 255u + a / 2) / a));
     }
     return true;
+}
+
+std::string ZQXPictureRead::MemoryRefusal() const {
+    char text[120];
+    std::snprintf(text, sizeof text, "is not loaded for want of memory (%lld MiB do not fit the limit of %lld MiB)",
+                  static_cast<long long>((iRefusedBytes + (1 << 20) - 1) >> 20),
+                  static_cast<long long>(ZQXMemBudget::Limit() >> 20));
+    return text;
 }
 
 void ZQXPictureRead::Cancel() {
@@ -119,8 +132,9 @@ void ZQXPictureRead::Run() {
         }
     }
     std::string().swap(sBytes);
+    if (!lpOn) return Deliver();
     std::shared_ptr<ZQXPictureRead> self = shared_from_this();
-    ZQXMainThread::Static()->Post([self] { self->Deliver(); });
+    lpOn->Post([self] { self->Deliver(); });
 }
 
 void ZQXPictureRead::Deliver() {

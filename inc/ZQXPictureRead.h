@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "PlatformImageDecoder.h"
+#include "ZQXMainThread.h"
 
 template <class Job>
 class ZQXJobWorker;
@@ -36,9 +37,14 @@ public:
     using Delivery = std::function<void(ZQXPictureRead&)>;
 
     // Main thread: queues the decoding of bytes (taken over), or of the
-    // file at path (read on the worker, at most 2 * the limits' pixel bytes).
-    static std::shared_ptr<ZQXPictureRead> Start(std::string bytes, const Limits& limits, Delivery deliver);
-    static std::shared_ptr<ZQXPictureRead> StartFile(std::string path, const Limits& limits, Delivery deliver);
+    // file at path (read on the worker, at most twice the largest
+    // picture's pixel bytes). The result is delivered on the main thread
+    // whose queue `on` is; with none (tools and tests without a main loop)
+    // the read runs here and delivers before Start returns.
+    static std::shared_ptr<ZQXPictureRead> Start(std::string bytes, const Limits& limits, Delivery deliver,
+                                                 ZQXMainThread* on = ZQXMainThread::Static());
+    static std::shared_ptr<ZQXPictureRead> StartFile(std::string path, const Limits& limits, Delivery deliver,
+                                                     ZQXMainThread* on = ZQXMainThread::Static());
 
     // The same decoding here and now, for what is already small and local
     // (a picture the client cached itself). False with why (and the bytes
@@ -66,19 +72,25 @@ public:
     bool ForWantOfMemory() const { return iWhy == PlatformImageDecoder::Failure::kNoMemory; }
     // The bytes memory refused (pixels, or the file's copy); 0 when none.
     int64_t RefusedBytes() const { return iRefusedBytes; }
+    // For a log line after the picture's name, once refused for want of
+    // memory: "is not loaded for want of memory (N MiB do not fit the
+    // limit of M MiB)".
+    std::string MemoryRefusal() const;
 
     ZQXPictureRead(const ZQXPictureRead&) = delete;
     ZQXPictureRead& operator=(const ZQXPictureRead&) = delete;
 
 private:
     friend class ZQXJobWorker<ZQXPictureRead>;
-    ZQXPictureRead(const Limits& limits, Delivery deliver) : iLimits(limits), iDeliver(std::move(deliver)) {}
+    ZQXPictureRead(const Limits& limits, Delivery deliver, ZQXMainThread* on)
+        : iLimits(limits), lpOn(on), iDeliver(std::move(deliver)) {}
     static std::shared_ptr<ZQXPictureRead> Queue(std::shared_ptr<ZQXPictureRead> read);
     void Run();     // worker
     void Deliver(); // main thread
     bool ReadFile(); // worker
 
     const Limits iLimits;
+    ZQXMainThread* const lpOn;
     std::recursive_mutex iDeliverLock; // held while delivering
     Delivery iDeliver;
     std::string sBytes, sPath; // the worker's until done

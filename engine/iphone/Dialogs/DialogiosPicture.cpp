@@ -4,7 +4,6 @@
 #include "PlatformDialogs.h"
 #include "PlatformJpegWriter.h"
 #include "ZQXDebug.h"
-#include "ZQXMemBudget.h"
 #include "ZQXPictureRead.h"
 
 namespace {
@@ -42,16 +41,14 @@ void Dialogios::Picked(const PlatformDialogAnswer& answer) {
     lpPick = ZQXPictureRead::StartFile(path, kPickLimits, [this, path](ZQXPictureRead& read) {
         if (!read.Decoded()) {
             if (read.ForWantOfMemory())
-                ZQX_DPF(2, "picture chooser: \"%s\" is not loaded for want of memory (%lld MiB do not fit the limit of %lld MiB)",
-                        path.c_str(), static_cast<long long>((read.RefusedBytes() + (1 << 20) - 1) >> 20),
-                        static_cast<long long>(ZQXMemBudget::Limit() >> 20));
+                ZQX_DPF(2, "picture chooser: \"%s\" %s", path.c_str(), read.MemoryRefusal().c_str());
             else
                 ZQX_DPF(2, "picture chooser: \"%s\" is no picture this platform reads", path.c_str());
             imagePickerDidCancel();
             return;
         }
         imagePickerDidFinish(read.Pixels().data(), read.Width(), read.Height());
-    });
+    }, MainThread());
 }
 
 void Dialogios::imagePickerDidFinish(const unsigned char* rgbaPremultiplied, int w, int h) {
