@@ -65,23 +65,32 @@ protected:
     Reports reports;
 };
 
-TEST_F(AdNetPictureReadTest, ALargeBannerIsDecodedOffTheMainThread) {
-    // What decoding the banner costs a thread, measured here in this run.
+// A rich ad's picture view downloads on the main thread, where its picture
+// was decoded too; the banner's own downloads answer on their transfer
+// threads, and decode on the worker now as well.
+TEST_F(AdNetPictureReadTest, ALargeAdPictureIsDecodedOffTheMainThread) {
+    // What decoding the picture costs a thread, measured here in this run.
     int64_t start = ThreadCpuMicros();
     ASSERT_TRUE(AdNetImage::FromData(LargePng()));
     const int64_t decoding = ThreadCpuMicros() - start;
 
+    server.Route("/big.png", {200, LargePng(), "", false});
+    auto view = std::make_shared<AdNetImageView>(CGRectMake(0, 0, 320, 48));
     start = ThreadCpuMicros();
-    std::shared_ptr<AdNetAd> ad = Run(LargePng());
+    view->SetImageURL(server.URL("/big.png"));
+    ASSERT_TRUE(PumpUntil([&] { return view->Image() != nullptr; }));
     const int64_t mainThread = ThreadCpuMicros() - start;
+    EXPECT_EQ(4096, view->Image()->Width());
+    EXPECT_LT(mainThread, decoding / 2) << "decoding " << decoding << " us, main thread " << mainThread << " us";
+
+    // The banner of an image ad, decoded on the worker, in straight alpha
+    // as the file holds it.
+    std::shared_ptr<AdNetAd> ad = Run(LargePng());
     ASSERT_EQ(AdNetAd::kLoaded, ad->GetState());
     ASSERT_TRUE(ad->UserImage());
     EXPECT_EQ(4096, ad->UserImage()->width);
     EXPECT_EQ(4096, ad->UserImage()->height);
-    EXPECT_EQ(200, ad->UserImage()->rgba[0]); // straight alpha, as the file holds it
-    // The whole ad, request to banner, cost the main thread well under the
-    // decoding alone.
-    EXPECT_LT(mainThread, decoding / 2) << "decoding " << decoding << " us, main thread " << mainThread << " us";
+    EXPECT_EQ(200, ad->UserImage()->rgba[0]);
 }
 
 TEST_F(AdNetPictureReadTest, ADamagedBannerOrOnePastTheBudgetFailsTheAdWithItsLine) {
