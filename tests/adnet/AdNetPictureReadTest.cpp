@@ -81,6 +81,8 @@ TEST_F(AdNetPictureReadTest, ALargeAdPictureIsDecodedOffTheMainThread) {
     ASSERT_TRUE(PumpUntil([&] { return view->Image() != nullptr; }));
     const int64_t mainThread = ThreadCpuMicros() - start;
     EXPECT_EQ(4096, view->Image()->Width());
+    RecordProperty("decodingUs", static_cast<int>(decoding));
+    RecordProperty("mainThreadUs", static_cast<int>(mainThread));
     EXPECT_LT(mainThread, decoding / 2) << "decoding " << decoding << " us, main thread " << mainThread << " us";
 
     // The banner of an image ad, decoded on the worker, in straight alpha

@@ -323,6 +323,8 @@ TEST_F(DialogiosTest, APickedPictureIsDecodedOffTheMainThread) {
     int jw = 0, jh = 0;
     ASSERT_TRUE(JpegSize(dir / "photo.jpg", jw, jh));
     EXPECT_EQ(jw, 640);
+    RecordProperty("decodingUs", static_cast<int>(decoding));
+    RecordProperty("mainThreadUs", static_cast<int>(mainThread));
     EXPECT_LT(mainThread, decoding / 2) << "decoding " << decoding << " us, main thread " << mainThread << " us";
 
     LogCapture log;
