@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <new>
 
 #include "ZQXJobWorker.h"
 #include "ZQXMainThread.h"
@@ -64,9 +65,18 @@ bool ZQXPictureRead::DecodeNow(const unsigned char* data, size_t size, const Lim
         if (refusedBytes) *refusedBytes = int64_t(picture.refusedWidth) * picture.refusedHeight * kBytesPerPixel;
         return false;
     }
+    const size_t bytes = size_t(picture.width) * picture.height * 4;
+    try {
+        rgba.assign(picture.pixels, picture.pixels + bytes);
+    } catch (const std::bad_alloc&) {
+        // Admitted, yet not to be had: a refusal all the same, never the end.
+        if (limits.pageCaused) ZQXMemBudget::Refuse(int64_t(bytes));
+        if (why) *why = PlatformImageDecoder::Failure::kNoMemory;
+        if (refusedBytes) *refusedBytes = int64_t(bytes);
+        return false;
+    }
     width = picture.width;
     height = picture.height;
-    rgba.assign(picture.pixels, picture.pixels + size_t(picture.width) * picture.height * 4);
     picture.Clear();
     if (!limits.straightAlpha) return true;
     // The decoder premultiplies; a picture file holds straight alpha.
