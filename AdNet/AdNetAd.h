@@ -115,6 +115,9 @@ public:
     void DownloadDidFail(AdNetURLDownload* download);
 
 private:
+    // A download's answer, with its picture decoded (read) for the states
+    // that wait for pictures.
+    void Answered(AdNetURLDownload* download, ZQXPictureRead* read);
     explicit AdNetAd(int format);
     void CheckViewController();
     void FinishCheckViewController();

@@ -87,6 +87,29 @@ std::string AdNetAd::DownloadName(const AdNetURLDownload& download, int state) {
 }
 
 void AdNetAd::DownloadDidSucceed(AdNetURLDownload* download) {
+    {
+        // A picture is decoded off the main thread before the ad goes on.
+        // Its download stays in the set meanwhile: the ad's failure or end
+        // empties the set, and the picture then goes unused.
+        std::lock_guard<std::recursive_mutex> hold(iLock);
+        if (iState == kLoadingBrowserIcons || iState == kLoadingImages) {
+            std::weak_ptr<AdNetURLDownload> which;
+            for (const std::shared_ptr<AdNetURLDownload>& d : iDownloads)
+                if (d.get() == download) which = d;
+            if (which.expired()) return;
+            std::weak_ptr<AdNetAd> weak = weak_from_this();
+            AdNetImage::Read(download->Data(), [weak, which](ZQXPictureRead& read) {
+                std::shared_ptr<AdNetAd> ad = weak.lock();
+                std::shared_ptr<AdNetURLDownload> d = which.lock();
+                if (ad && d) ad->Answered(d.get(), &read);
+            });
+            return;
+        }
+    }
+    Answered(download, nullptr);
+}
+
+void AdNetAd::Answered(AdNetURLDownload* download, ZQXPictureRead* read) {
     // The decision is taken under the lock; what follows from it runs
     // outside, since failing the ad cancels downloads that may be waiting
     // for this lock on their own threads.
@@ -97,10 +120,10 @@ void AdNetAd::DownloadDidSucceed(AdNetURLDownload* download) {
         std::lock_guard<std::recursive_mutex> hold(iLock);
         switch (iState) {
         case kLoadingBrowserIcons: {
-            if (!Forget(download, &held)) return;
-            std::optional<AdNetImage> image = AdNetImage::FromData(download->Data());
+            if (!read || !Forget(download, &held)) return;
+            std::optional<AdNetImage> image = AdNetImage::From(*read);
             if (!image) {
-                reason = DownloadName(*download, iState) + " is no picture";
+                reason = DownloadName(*download, iState) + " " + AdNetImage::Refusal(*read);
                 next = kFail;
                 break;
             }
@@ -114,11 +137,11 @@ void AdNetAd::DownloadDidSucceed(AdNetURLDownload* download) {
             next = kAnswer;
             break;
         case kLoadingImages: {
-            if (!Forget(download, &held)) return;
-            std::optional<AdNetImage> image = AdNetImage::FromData(download->Data());
+            if (!read || !Forget(download, &held)) return;
+            std::optional<AdNetImage> image = AdNetImage::From(*read);
             if (!image) {
                 reason = DownloadName(*download, iState) +
-                         (download->Data().empty() ? " came empty" : " is no picture");
+                         (download->Data().empty() ? " came empty" : " " + AdNetImage::Refusal(*read));
                 next = kFail;
                 break;
             }

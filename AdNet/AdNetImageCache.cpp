@@ -1,12 +1,10 @@
 #include "AdNetImageCache.h"
 
-#include <algorithm>
 #include <fstream>
 #include <iterator>
 
 #include "AdNetProfile.h"
 #include "PlatformFS.h"
-#include "PlatformImageDecoder.h"
 #include "PlatformImageWriter.h"
 #include "ZQXDate.h"
 
@@ -17,23 +15,31 @@ bool AdNetReadFile(const std::string& path, std::string& out) {
     return !in.bad();
 }
 
+const ZQXPictureRead::Limits AdNetImage::kLimits{4096, true, false};
+
 std::optional<AdNetImage> AdNetImage::FromData(const std::string& bytes) {
-    PlatformImageDecoder::Picture picture;
-    const PlatformImageDecoder::Limits limits{4096, int64_t(4096) * 4096 * 4};
-    if (!PlatformImageDecoder::Decode(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(), limits,
-                                      picture))
-        return std::nullopt;
     AdNetImage image;
-    image.width = picture.width;
-    image.height = picture.height;
-    image.rgba.assign(picture.pixels, picture.pixels + size_t(picture.width) * picture.height * 4);
-    // The decoder premultiplies; a picture file holds straight alpha.
-    for (size_t i = 0; i < image.rgba.size(); i += 4) {
-        const unsigned a = image.rgba[i + 3];
-        for (int k = 0; k < 3 && a != 0 && a != 255; ++k)
-            image.rgba[i + k] = static_cast<uint8_t>(std::min(255u, (image.rgba[i + k] * 255u + a / 2) / a));
-    }
+    if (!ZQXPictureRead::DecodeNow(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(), kLimits,
+                                   image.width, image.height, image.rgba))
+        return std::nullopt;
     return image;
+}
+
+std::shared_ptr<ZQXPictureRead> AdNetImage::Read(std::string bytes, ZQXPictureRead::Delivery deliver) {
+    return ZQXPictureRead::Start(std::move(bytes), kLimits, std::move(deliver));
+}
+
+std::optional<AdNetImage> AdNetImage::From(ZQXPictureRead& read) {
+    if (!read.Decoded()) return std::nullopt;
+    AdNetImage image;
+    image.width = read.Width();
+    image.height = read.Height();
+    image.rgba = std::move(read.Pixels());
+    return image;
+}
+
+std::string AdNetImage::Refusal(const ZQXPictureRead& read) {
+    return read.ForWantOfMemory() ? read.MemoryRefusal() : "is no picture";
 }
 
 AdNetImageCache& AdNetImageCache::SharedCache() {

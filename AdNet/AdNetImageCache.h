@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "ZQXPictureRead.h"
+
 // Reads a whole file; false when it cannot be read.
 bool AdNetReadFile(const std::string& path, std::string& out);
 
@@ -14,8 +16,24 @@ struct AdNetImage {
     int height = 0;
     std::vector<uint8_t> rgba;
 
+    // What the ad client decodes: up to 4096 x 4096, straight alpha. The
+    // pictures come from the ad server, not from a page: their pixels are
+    // admitted against the memory budget on their own (a refusal stops no
+    // page) within this fixed cap of 64 MiB a picture.
+    static const ZQXPictureRead::Limits kLimits;
+
     // A PNG, JPEG or GIF file's picture; empty when the bytes are none.
+    // Decodes here: for the client's own small cached files.
     static std::optional<AdNetImage> FromData(const std::string& bytes);
+    // Decodes bytes off the main thread (ZQXPictureRead); deliver gets the
+    // read on the main thread, unless the returned read is cancelled first.
+    static std::shared_ptr<ZQXPictureRead> Read(std::string bytes, ZQXPictureRead::Delivery deliver);
+    // A delivered read's picture (its pixels taken over), empty when it did
+    // not decode.
+    static std::optional<AdNetImage> From(ZQXPictureRead& read);
+    // Why a read gave no picture, for a log line after the picture's name:
+    // "is not loaded for want of memory (…)" or "is no picture".
+    static std::string Refusal(const ZQXPictureRead& read);
 };
 
 // Images of the ad client kept as PNG files in "adnet/image_cache" under

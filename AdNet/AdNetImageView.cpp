@@ -9,6 +9,7 @@
 #include "UIGraphics.h"
 #include "UIImage.h"
 #include "ZQXCanvas.h"
+#include "ZQXDebug.h"
 
 AdNetImageView::AdNetImageView(const CGRect& frame) : AdNetFlexElement<UIView>(frame) {
     SetBackgroundColor(0);
@@ -17,11 +18,15 @@ AdNetImageView::AdNetImageView(const CGRect& frame) : AdNetFlexElement<UIView>(f
 
 AdNetImageView::~AdNetImageView() {
     if (lpDownload) lpDownload->Cancel();
+    // A picture still decoding is delivered to no one.
+    if (lpRead) lpRead->Cancel();
 }
 
 void AdNetImageView::SetImageURL(const std::optional<std::string>& url) {
     iURL = url;
     if (lpDownload) lpDownload->Cancel();
+    if (lpRead) lpRead->Cancel();
+    lpRead.reset();
     lpDownload = AdNetURLDownload::Create();
     lpDownload->SetDelegate(this, &AdNetImageView::DownloadDidSucceed, &AdNetImageView::DownloadDidFail);
     lpDownload->SetMaxBody(AdNetURLDownload::kMaxPictureBytes, "an ad picture");
@@ -29,14 +34,22 @@ void AdNetImageView::SetImageURL(const std::optional<std::string>& url) {
 }
 
 void AdNetImageView::DownloadDidSucceed(AdNetURLDownload* download) {
-    std::optional<AdNetImage> picture = AdNetImage::FromData(download->Data());
-    if (picture) lpImage = AdNetOldSchoolSingleAdView::ImageFrom(*picture, iURL.value_or("image"));
+    // Decoded off the main thread; the view cancels the read as it goes.
+    lpRead = AdNetImage::Read(download->Data(), [this](ZQXPictureRead& read) { PictureRead(read); });
+    download->Cancel();
+}
+
+void AdNetImageView::PictureRead(ZQXPictureRead& read) {
+    lpRead.reset();
+    if (std::optional<AdNetImage> picture = AdNetImage::From(read))
+        lpImage = AdNetOldSchoolSingleAdView::ImageFrom(*picture, iURL.value_or("image"));
     if (!lpImage) {
+        ZQX_DPF(2, "<AdNet> the ad picture (%s) %s", iURL.value_or("").substr(0, iURL.value_or("").find('?')).c_str(),
+                AdNetImage::Refusal(read).c_str());
         if (lpFlexAd) lpFlexAd->AssetFailedToLoad();
         return;
     }
     SetNeedsDisplay();
-    download->Cancel();
     if (lpFlexAd) lpFlexAd->AssetLoaded();
 }
 

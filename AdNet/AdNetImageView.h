@@ -6,6 +6,7 @@
 
 class AdNetURLDownload;
 class UIImage;
+class ZQXPictureRead;
 
 // A picture of a rich ad, fetched from its asset's URL; the flex ad waits
 // for it (a download that fails or answers no picture fails the ad). Drawn
@@ -43,9 +44,12 @@ public:
     std::string FlexDescription() const override;
 
 private:
+    void PictureRead(ZQXPictureRead& read);
+
     std::optional<std::string> iURL;
     std::shared_ptr<UIImage> lpImage;
     std::shared_ptr<AdNetURLDownload> lpDownload;
+    std::shared_ptr<ZQXPictureRead> lpRead; // the downloaded picture, decoding
     AdNetFlexAd* lpFlexAd = nullptr;
     bool iBeveled = false;
     double fBevelWidth = 0.5, fBevelRadius = 6.5, fBevelCornerMeetingPoint = 0.5;

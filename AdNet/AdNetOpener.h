@@ -16,6 +16,7 @@ class AdNetModalViewController;
 class AdNetOpener;
 class AdNetWebViewController;
 class AdNetURLDownload;
+class ZQXPictureRead;
 class AdNetView;
 class UIImage;
 
@@ -169,12 +170,14 @@ private:
                      const SNValue& userInfo = SNValue());
     // A video picture arrived (or failed: no picture).
     void AssetDownloaded(AdNetURLDownload* download);
+    void AssetRead(const std::string& name, const SNValue& info, ZQXPictureRead& read);
 
     AdNetDelegateWrapper* lpWrapper = nullptr;
     // Not held: a download in flight is held by its transfer and holds this
     // opener until it is answered.
     std::vector<std::weak_ptr<AdNetURLDownload>> iDownloads;
     bool iLoadingAssets = false;
+    int iAssetsDecoding = 0; // pictures downloaded, not yet decoded
     std::map<std::string, std::shared_ptr<UIImage>> iAssets;
     SNValue iParameters;
     int iAction = kNone;

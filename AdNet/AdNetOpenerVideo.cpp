@@ -6,6 +6,7 @@
 #include "AdNetURLDownload.h"
 #include "AdNetValues.h"
 #include "UIImage.h"
+#include "ZQXDebug.h"
 #include "ZQXMainThread.h"
 
 namespace {
@@ -56,17 +57,29 @@ void AdNetOpener::AddImageDownload(const std::optional<std::string>& url, const 
 }
 
 void AdNetOpener::AssetDownloaded(AdNetURLDownload* download) {
-    const std::string& name = download->Identifier();
-    if (std::optional<AdNetImage> picture = AdNetImage::FromData(download->Data())) {
+    // Decoded off the main thread; the last picture back shows the page. An
+    // opener gone meanwhile lets its pictures go unused.
+    ++iAssetsDecoding;
+    std::weak_ptr<AdNetOpener> weak = weak_from_this();
+    AdNetImage::Read(download->Data(),
+                     [weak, name = download->Identifier(), info = download->UserInfo()](ZQXPictureRead& read) {
+                         if (std::shared_ptr<AdNetOpener> self = weak.lock()) self->AssetRead(name, info, read);
+                     });
+}
+
+void AdNetOpener::AssetRead(const std::string& name, const SNValue& info, ZQXPictureRead& read) {
+    --iAssetsDecoding;
+    if (std::optional<AdNetImage> picture = AdNetImage::From(read)) {
         std::shared_ptr<UIImage> image = AdNetOldSchoolSingleAdView::ImageFrom(*picture, name);
-        const SNValue& info = download->UserInfo();
         if (info.GetKind() == SNValue::kDict) {
             if (info.Get("c")) AdNetImageCache::SharedCache().StoreImage(*picture, name);
             if (info.Get("s")) image = Stretchable(image);
         }
         if (image) iAssets[name] = image;
+    } else if (read.ForWantOfMemory()) {
+        ZQX_DPF(2, "<AdNet> the video picture \"%s\" %s", name.c_str(), AdNetImage::Refusal(read).c_str());
     }
-    if (!iDownloads.empty()) return;
+    if (!iDownloads.empty() || iAssetsDecoding > 0) return;
     iLoadingAssets = false;
     AdNetLandingPages::Current()->DisplayVideoPlayer(*this);
 }

@@ -2,6 +2,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <string>
 
@@ -10,6 +11,7 @@
 class PlatformDialogs;
 struct PlatformDialogAnswer;
 class ZQXMainThread;
+class ZQXPictureRead;
 
 // The blocking dialogs of the application object: message and confirmation
 // boxes, text and password entry, and picture choice. The engine thread
@@ -128,6 +130,7 @@ private:
     std::string lpReturnText;
     bool iHasReturnText = false;
     std::string lpSavePath;
+    std::shared_ptr<ZQXPictureRead> lpPick; // the picked picture, decoding
     int iExitCode = 0;
     int iState = kNone;
     std::atomic<int> iAppExit{0};

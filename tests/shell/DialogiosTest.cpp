@@ -2,6 +2,9 @@
 #include "PlatformDialogAnswers.h"
 #include "PlatformImageWriter.h"
 #include "TempDir.h"
+#include "ZQXLogCapture.h"
+#include "ZQXMemBudget.h"
+#include "ZQXPictureRead.h"
 #include "ZQXMainThread.h"
 
 #include <gtest/gtest.h>
@@ -14,6 +17,9 @@
 #include <cstdio>
 #include <thread>
 
+#include <pthread.h>
+#include <time.h>
+
 namespace {
 
 // A main thread of its own: runs the posted builders until stopped.
@@ -24,6 +30,13 @@ public:
             while (!stop_.load())
                 queue_.RunPending(5);
         });
+    }
+    // The CPU time the stand-in has used so far, in microseconds.
+    int64_t CpuMicros() {
+        clockid_t clock;
+        timespec t{};
+        if (pthread_getcpuclockid(thread_.native_handle(), &clock) != 0 || clock_gettime(clock, &t) != 0) return -1;
+        return int64_t(t.tv_sec) * 1000000 + t.tv_nsec / 1000;
     }
     ~MainThreadStandIn() {
         stop_.store(true);
@@ -275,4 +288,53 @@ TEST_F(DialogiosTest, ChosenPictureIsWrittenAs640x480Jpeg) {
 
     dialog->showOpenImageDialog(dir / "third.jpg"); // cancelled
     EXPECT_EQ(dialog->dlgExitCode(), 0);
+}
+
+// The picked picture is read and decoded on a worker: the main thread,
+// which runs the chooser and every other window's events, spends on a
+// large one well under what decoding it costs. One past the memory budget
+// is refused with its line, and counts against the page that asked.
+TEST_F(DialogiosTest, APickedPictureIsDecodedOffTheMainThread) {
+    TempDir dir;
+    const int side = 4096;
+    std::vector<uint8_t> rgba(size_t(side) * side * 4, 0);
+    for (size_t i = 0; i < rgba.size(); i += 4)
+        rgba[i] = rgba[i + 3] = 255; // opaque red
+    ASSERT_EQ(PlatformImageWriter::WritePng(dir / "big.png", side, side, rgba, nullptr), 0);
+    std::vector<uint8_t>().swap(rgba);
+    const std::string bytes = TempDir::Read(dir / "big.png");
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    int64_t start = int64_t(t.tv_sec) * 1000000 + t.tv_nsec / 1000;
+    int w = 0, h = 0;
+    std::vector<uint8_t> pixels;
+    ASSERT_TRUE(ZQXPictureRead::DecodeNow(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(),
+                                          {8192, false, true}, w, h, pixels));
+    std::vector<uint8_t>().swap(pixels);
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    const int64_t decoding = int64_t(t.tv_sec) * 1000000 + t.tv_nsec / 1000 - start;
+
+    Answer("1 " + dir / "big.png" + "\n1 " + dir / "big.png" + "\n");
+    MainThreadStandIn main(queue);
+    start = main.CpuMicros();
+    dialog->showOpenImageDialog(dir / "photo.jpg");
+    const int64_t mainThread = main.CpuMicros() - start;
+    EXPECT_EQ(dialog->dlgExitCode(), 1);
+    int jw = 0, jh = 0;
+    ASSERT_TRUE(JpegSize(dir / "photo.jpg", jw, jh));
+    EXPECT_EQ(jw, 640);
+    RecordProperty("decodingUs", static_cast<int>(decoding));
+    RecordProperty("mainThreadUs", static_cast<int>(mainThread));
+    EXPECT_LT(mainThread, decoding / 2) << "decoding " << decoding << " us, main thread " << mainThread << " us";
+
+    LogCapture log;
+    const int64_t limit = ZQXMemBudget::Limit();
+    const unsigned refusals = ZQXMemBudget::Refusals();
+    ZQXMemBudget::SetLimit(ZQXMemBudget::HeldBytes() + (int64_t(32) << 20));
+    dialog->showOpenImageDialog(dir / "second.jpg");
+    ZQXMemBudget::SetLimit(limit);
+    EXPECT_EQ(dialog->dlgExitCode(), 0);
+    EXPECT_EQ(TempDir::Read(dir / "second.jpg"), "");
+    EXPECT_NE(log.Joined().find("big.png\" is not loaded for want of memory ("), std::string::npos) << log.Joined();
+    EXPECT_EQ(ZQXMemBudget::Refusals(), refusals + 1);
 }

@@ -4,6 +4,7 @@
 #include "UIAlertView.h"
 #include "ZQXDebug.h"
 #include "ZQXMainThread.h"
+#include "ZQXPictureRead.h"
 
 #include <functional>
 #include <mutex>
@@ -54,11 +55,14 @@ ZQXMainThread* Dialogios::MainThread() {
 }
 
 Dialogios::~Dialogios() {
+    if (lpPick) lpPick->Cancel();
     Dialogios* self = this;
     gInstance.compare_exchange_strong(self, nullptr);
 }
 
 void Dialogios::Free() {
+    // A picture still decoding is delivered to no one.
+    if (lpPick) lpPick->Cancel();
     // A thread still waiting must not wait on a gate that is going away.
     _closeDialog();
 }

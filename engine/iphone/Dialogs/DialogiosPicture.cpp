@@ -1,11 +1,10 @@
-#include <cstdio>
 #include <vector>
 
 #include "Dialogios.h"
 #include "PlatformDialogs.h"
-#include "PlatformImageDecoder.h"
 #include "PlatformJpegWriter.h"
 #include "ZQXDebug.h"
+#include "ZQXPictureRead.h"
 
 namespace {
 
@@ -13,21 +12,10 @@ const int kPhotoW = 640;
 const int kPhotoH = 480;
 const int kPhotoQuality = 60;
 
-// Pictures larger than this are refused before decoding.
-const PlatformImageDecoder::Limits kPickLimits = {8192, int64_t(8192) * 8192 * 4};
-
-bool ReadWholeFile(const std::string& path, std::vector<unsigned char>& out) {
-    FILE* file = std::fopen(path.c_str(), "rb");
-    if (!file) return false;
-    unsigned char chunk[65536];
-    size_t n;
-    while ((n = std::fread(chunk, 1, sizeof chunk, file)) > 0) {
-        if (out.size() + n > size_t(kPickLimits.maxBytes)) break;
-        out.insert(out.end(), chunk, chunk + n);
-    }
-    std::fclose(file);
-    return !out.empty();
-}
+// Pictures larger than this are refused before decoding. The pixels are
+// kept premultiplied: the photo is saved over black. The page that opened
+// the chooser is the one the picture is for.
+const ZQXPictureRead::Limits kPickLimits = {8192, false, true};
 
 } // namespace
 
@@ -47,15 +35,20 @@ void Dialogios::Picked(const PlatformDialogAnswer& answer) {
         imagePickerDidCancel();
         return;
     }
-    std::vector<unsigned char> bytes;
-    PlatformImageDecoder::Picture picture;
-    if (!ReadWholeFile(answer.text, bytes) ||
-        !PlatformImageDecoder::Decode(bytes.data(), bytes.size(), kPickLimits, picture)) {
-        ZQX_DPF(2, "picture chooser: \"%s\" is no picture this platform reads", answer.text.c_str());
-        imagePickerDidCancel();
-        return;
-    }
-    imagePickerDidFinish(picture.pixels, picture.width, picture.height);
+    // Read and decoded off the main thread; the gate stays open (the page
+    // waits for its photo) until the picture is back. Free cancels it.
+    const std::string path = answer.text;
+    lpPick = ZQXPictureRead::StartFile(path, kPickLimits, [this, path](ZQXPictureRead& read) {
+        if (!read.Decoded()) {
+            if (read.ForWantOfMemory())
+                ZQX_DPF(2, "picture chooser: \"%s\" %s", path.c_str(), read.MemoryRefusal().c_str());
+            else
+                ZQX_DPF(2, "picture chooser: \"%s\" is no picture this platform reads", path.c_str());
+            imagePickerDidCancel();
+            return;
+        }
+        imagePickerDidFinish(read.Pixels().data(), read.Width(), read.Height());
+    }, MainThread());
 }
 
 void Dialogios::imagePickerDidFinish(const unsigned char* rgbaPremultiplied, int w, int h) {

@@ -1,0 +1,148 @@
+// The ad client's pictures come from the ad server (up to 4096 x 4096):
+// they are decoded on a worker, not on the main thread that runs the
+// client, admitted against the memory budget as no page's, and a view that
+// goes while its picture decodes is left alone.
+#include "AdNetDelegateWrapper.h"
+#include "AdNetImageView.h"
+#include "AdNetRig.h"
+#include "UIImage.h"
+#include "ZQXLogCapture.h"
+#include "ZQXMemBudget.h"
+#include "ZQXPictureRead.h"
+
+#include <gtest/gtest.h>
+
+#include <time.h>
+
+namespace ad_net_picture_read_test {
+
+using namespace adnetrig;
+
+int64_t ThreadCpuMicros() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return int64_t(t.tv_sec) * 1000000 + t.tv_nsec / 1000;
+}
+
+// A large picture, made once: 64 MiB of pixels in a file of a few hundred KiB.
+const std::string& LargePng() {
+    static const std::string bytes = PngBytes(4096, 4096);
+    return bytes;
+}
+
+class AdNetPictureReadTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        UseServer(server);
+        CacheIcons();
+    }
+    void TearDown() override {
+        ZQXPictureRead::WaitIdle(20000);
+        Settle();
+    }
+
+    // Asks for an image ad whose banner the server answers with picture;
+    // returns it once it loaded or failed.
+    std::shared_ptr<AdNetAd> Run(const std::string& picture) {
+        server.Route("/banner.png", {200, picture, "", false});
+        server.Route("/ad_source.php", {200,
+                                        "{\"jsonp_url\":\"" + server.URL("/click/x") + "\",\"text\":\"Hi\",\"banner\":\"" +
+                                            server.URL("/banner.png") + "\",\"6\":\"url\",\"18\":\"search\"}",
+                                        "", false});
+        std::shared_ptr<AdNetAd> ad = AdNetAd::Create(AdNetAd::kBanner);
+        ad->SetSize(CGSizeMake(320, 48));
+        ad->SetDelegate(&wrapper);
+        ad->SetAdDelegate(&reports);
+        const int ends = reports.Ends();
+        ad->Request();
+        PumpUntil([&] { return reports.Ends() > ends; });
+        return ad;
+    }
+
+    FakeAdServer server;
+    Host host;
+    AdNetDelegateWrapper wrapper{&host, nullptr};
+    Reports reports;
+};
+
+// A rich ad's picture view downloads on the main thread, where its picture
+// was decoded too; the banner's own downloads answer on their transfer
+// threads, and decode on the worker now as well.
+TEST_F(AdNetPictureReadTest, ALargeAdPictureIsDecodedOffTheMainThread) {
+    // What decoding the picture costs a thread, measured here in this run.
+    int64_t start = ThreadCpuMicros();
+    ASSERT_TRUE(AdNetImage::FromData(LargePng()));
+    const int64_t decoding = ThreadCpuMicros() - start;
+
+    server.Route("/big.png", {200, LargePng(), "", false});
+    auto view = std::make_shared<AdNetImageView>(CGRectMake(0, 0, 320, 48));
+    start = ThreadCpuMicros();
+    view->SetImageURL(server.URL("/big.png"));
+    ASSERT_TRUE(PumpUntil([&] { return view->Image() != nullptr; }));
+    const int64_t mainThread = ThreadCpuMicros() - start;
+    EXPECT_EQ(4096, view->Image()->Width());
+    RecordProperty("decodingUs", static_cast<int>(decoding));
+    RecordProperty("mainThreadUs", static_cast<int>(mainThread));
+#if !defined(__SANITIZE_ADDRESS__)
+    // Not under the sanitizer: there turning the pixels into the view's
+    // image (instrumented) costs more than the decoding (in libraries
+    // built without it).
+    EXPECT_LT(mainThread, decoding / 2) << "decoding " << decoding << " us, main thread " << mainThread << " us";
+#endif
+
+    // The banner of an image ad, decoded on the worker, in straight alpha
+    // as the file holds it.
+    std::shared_ptr<AdNetAd> ad = Run(LargePng());
+    ASSERT_EQ(AdNetAd::kLoaded, ad->GetState());
+    ASSERT_TRUE(ad->UserImage());
+    EXPECT_EQ(4096, ad->UserImage()->width);
+    EXPECT_EQ(4096, ad->UserImage()->height);
+    EXPECT_EQ(200, ad->UserImage()->rgba[0]);
+}
+
+TEST_F(AdNetPictureReadTest, ADamagedBannerOrOnePastTheBudgetFailsTheAdWithItsLine) {
+    const std::string small = PngBytes(320, 48);
+    struct Case {
+        const char* name;
+        std::string picture;
+        int64_t room; // bytes the budget leaves (0: the limit as it is)
+        const char* line;
+    };
+    const Case cases[] = {
+        {"damaged", small.substr(0, small.size() / 2), 0, "/banner.png) is no picture"},
+        {"past the budget", LargePng(), int64_t(32) << 20, "/banner.png) is not loaded for want of memory ("},
+    };
+    const int64_t limit = ZQXMemBudget::Limit();
+    for (const Case& c : cases) {
+        LogCapture log;
+        if (c.room) ZQXMemBudget::SetLimit(ZQXMemBudget::HeldBytes() + c.room);
+        const unsigned refusals = ZQXMemBudget::Refusals();
+        std::shared_ptr<AdNetAd> ad = Run(c.picture);
+        ZQXMemBudget::SetLimit(limit);
+        EXPECT_EQ(AdNetAd::kFailed, ad->GetState()) << c.name;
+        EXPECT_FALSE(ad->UserImage()) << c.name;
+        EXPECT_NE(std::string::npos, log.Joined().find(c.line)) << c.name << "\n" << log.Joined();
+        // The ad's picture is no page's: no page is stopped for it.
+        EXPECT_EQ(refusals, ZQXMemBudget::Refusals()) << c.name;
+    }
+}
+
+TEST_F(AdNetPictureReadTest, AViewClosedWhileItsPictureDecodesIsLeftAlone) {
+    server.Route("/big.png", {200, LargePng(), "", false});
+    auto view = std::make_shared<AdNetImageView>(CGRectMake(0, 0, 320, 48));
+    view->SetImageURL(server.URL("/big.png"));
+    // The download answered (on the main thread): the picture is decoding.
+    ASSERT_TRUE(PumpUntil([&] { return AdNetURLDownload::RunningTransfers() == 0 && !server.RequestsTo("/big.png").empty(); }));
+    ZQXMainThread::Static()->RunPending(0);
+    view.reset();
+    ASSERT_TRUE(ZQXPictureRead::WaitIdle(20000));
+    ZQXMainThread::Static()->RunPending(0); // the delivery finds no one
+
+    // A view that stays gets its picture.
+    auto kept = std::make_shared<AdNetImageView>(CGRectMake(0, 0, 320, 48));
+    kept->SetImageURL(server.URL("/big.png"));
+    ASSERT_TRUE(PumpUntil([&] { return kept->Image() != nullptr; }));
+    EXPECT_EQ(4096, kept->Image()->Width());
+}
+
+} // namespace ad_net_picture_read_test
