@@ -1,7 +1,11 @@
+#include <sys/resource.h>
+
 #include <cmath>
+#include <cstdio>
 
 #include "ScriptTestContext.h"
 #include "ZQXJSHelper.h"
+#include "ZQXMemBudget.h"
 
 namespace {
 
@@ -223,6 +227,43 @@ TEST(ScriptText, RoundTripsUnitsAndConvertsOtherValues) {
     EXPECT_EQ("undefined", t.Text(v));
     v.setDouble(1e21);
     EXPECT_EQ("1e+21", t.Text(v));
+}
+
+// A page's text whose copy the allocator itself cannot give (the budget let
+// it through) is refused with the text's one line, and no script exception
+// besides: the budget stops the page once, with its own line. The refusal
+// threw "out of memory" too, reported as an uncaught exception before the
+// budget's line.
+TEST(ScriptText, ACopyTheAllocatorRefusesIsOneLineAndNoException) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "AddressSanitizer's shadow memory does not live under an address space limit";
+#endif
+    ScriptTestContext t;
+    JS::RootedValue v(t.cx, t.Eval("'x'.repeat(" + std::to_string(kZQXJSMostTextUnits) + ")"));
+    const int64_t budget = ZQXMemBudget::Limit();
+    ZQXMemBudget::SetLimit(INT64_MAX); // only the allocator refuses
+    LogCapture log;
+    long pages = 0;
+    FILE* statm = std::fopen("/proc/self/statm", "r");
+    ASSERT_NE(nullptr, statm);
+    ASSERT_EQ(1, std::fscanf(statm, "%ld", &pages));
+    std::fclose(statm);
+    rlimit was{};
+    ASSERT_EQ(0, getrlimit(RLIMIT_AS, &was));
+    // Room for small blocks, not for the copy's 64 MiB.
+    const rlimit low{rlim_t(pages) * rlim_t(sysconf(_SC_PAGESIZE)) + (rlim_t(16) << 20), was.rlim_max};
+    ASSERT_EQ(0, setrlimit(RLIMIT_AS, &low));
+    ZQXString out(ZQX_T("old"));
+    const int rc = zqxJSVAL2String(t.cx, v, out);
+    setrlimit(RLIMIT_AS, &was);
+    ZQXMemBudget::SetLimit(budget);
+    EXPECT_EQ(0, rc);
+    EXPECT_EQ(0, out.Len());
+    EXPECT_FALSE(JS_IsExceptionPending(t.cx));
+    EXPECT_EQ(1u, log.Count("A text of " + std::to_string(kZQXJSMostTextUnits) +
+                            " characters is not built for want of memory"))
+        << log.Joined();
+    EXPECT_EQ(1u, log.Size()) << log.Joined();
 }
 
 } // namespace
