@@ -7,6 +7,16 @@
 #include "ZQXDomain.h"
 
 #include <js/Object.h>
+#include <sys/resource.h>
+#include <unistd.h>
+#include <zlib.h>
+
+#include <cstdio>
+
+#include "ZQXDataChannel.h"
+#include "ZQXGenDWREngine.h"
+#include "ZQXMemBudget.h"
+#include "ZQXPeerBudget.h"
 
 // The UI toolkit's page, as far as these tests need one: its cookie jar,
 // found through the binding layer's holding reader as the product's page
@@ -277,3 +287,51 @@ TEST(DWRLogSafe, KeepsOnlyTheLoggedPart) {
 }
 
 } // namespace zqxdwr_request_test
+
+// A proxy's packed answer names the size it inflates to (up to a packet's
+// 16 MiB): the peers' budget looks at the process before the block is had,
+// and the block itself is refused when the allocator cannot give it: the
+// answer fails for want of memory (-5, the request's own line), the body
+// as it came. The engine ended there (the abort of a block it must have).
+TEST(DWRProxyAnswer, APackedAnswerTheAllocatorRefusesFailsForWantOfMemory) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "AddressSanitizer's shadow memory does not live under an address space limit";
+#endif
+    const int plain = ZQXDATACHANNEL_MAX_PACKET - 12;
+    std::string zeros(size_t(plain), '\0');
+    uLongf packedSize = compressBound(uLong(plain));
+    std::string packed(packedSize, '\0');
+    ASSERT_EQ(Z_OK, compress(reinterpret_cast<Bytef*>(&packed[0]), &packedSize,
+                             reinterpret_cast<const Bytef*>(zeros.data()), uLong(plain)));
+    packed.resize(packedSize);
+    std::string().swap(zeros);
+    ZQXDataBuf body;
+    for (int v : {200, plain, int(packedSize)})
+        body.PackInt(v);
+    body.PackData(packed.data(), int(packed.size()));
+    const int before = body.iBufSize;
+    ZQXPeerHold hold;
+    ASSERT_TRUE(hold.Set(body.iBufMax));
+    const int64_t was = ZQXMemBudget::Limit();
+    ZQXMemBudget::SetLimit(int64_t(1) << 40); // only the allocator refuses
+    const unsigned refusals = ZQXMemBudget::Refusals();
+    long pages = 0;
+    FILE* statm = std::fopen("/proc/self/statm", "r");
+    ASSERT_NE(nullptr, statm);
+    ASSERT_EQ(1, std::fscanf(statm, "%ld", &pages));
+    std::fclose(statm);
+    rlimit limit{};
+    ASSERT_EQ(0, getrlimit(RLIMIT_AS, &limit));
+    // Room for small blocks, not for the answer's 16 MiB.
+    const rlimit low{rlim_t(pages) * rlim_t(sysconf(_SC_PAGESIZE)) + (rlim_t(8) << 20), limit.rlim_max};
+    ASSERT_EQ(0, setrlimit(RLIMIT_AS, &low));
+    const int rc = ZQXGenDWREngine::UnpackProxyAnswer(body, hold);
+    setrlimit(RLIMIT_AS, &limit);
+    EXPECT_EQ(-5, rc);
+    EXPECT_EQ(refusals + 1, ZQXMemBudget::Refusals());
+    EXPECT_EQ(before, body.iBufSize); // the answer as it came
+    // With room it is unpacked as before.
+    EXPECT_EQ(0, ZQXGenDWREngine::UnpackProxyAnswer(body, hold));
+    EXPECT_EQ(12 + plain, body.iBufSize);
+    ZQXMemBudget::SetLimit(was);
+}
