@@ -233,37 +233,43 @@ TEST(ScriptText, RoundTripsUnitsAndConvertsOtherValues) {
 // it through) is refused with the text's one line, and no script exception
 // besides: the budget stops the page once, with its own line. The refusal
 // threw "out of memory" too, reported as an uncaught exception before the
-// budget's line.
-TEST(ScriptText, ACopyTheAllocatorRefusesIsOneLineAndNoException) {
-#if defined(__SANITIZE_ADDRESS__)
-    GTEST_SKIP() << "AddressSanitizer's shadow memory does not live under an address space limit";
-#endif
+// budget's line. Run in a process of its own: blocks other tests freed
+// would be had again under the address space limit that makes the
+// allocator refuse.
+int CopyUnderAnAddressSpaceLimit() {
     ScriptTestContext t;
     JS::RootedValue v(t.cx, t.Eval("'x'.repeat(" + std::to_string(kZQXJSMostTextUnits) + ")"));
-    const int64_t budget = ZQXMemBudget::Limit();
     ZQXMemBudget::SetLimit(INT64_MAX); // only the allocator refuses
     LogCapture log;
     long pages = 0;
     FILE* statm = std::fopen("/proc/self/statm", "r");
-    ASSERT_NE(nullptr, statm);
-    ASSERT_EQ(1, std::fscanf(statm, "%ld", &pages));
+    if (!statm || std::fscanf(statm, "%ld", &pages) != 1) return 10;
     std::fclose(statm);
     rlimit was{};
-    ASSERT_EQ(0, getrlimit(RLIMIT_AS, &was));
+    if (getrlimit(RLIMIT_AS, &was) != 0) return 11;
     // Room for small blocks, not for the copy's 64 MiB.
     const rlimit low{rlim_t(pages) * rlim_t(sysconf(_SC_PAGESIZE)) + (rlim_t(16) << 20), was.rlim_max};
-    ASSERT_EQ(0, setrlimit(RLIMIT_AS, &low));
+    if (setrlimit(RLIMIT_AS, &low) != 0) return 12;
     ZQXString out(ZQX_T("old"));
     const int rc = zqxJSVAL2String(t.cx, v, out);
     setrlimit(RLIMIT_AS, &was);
-    ZQXMemBudget::SetLimit(budget);
-    EXPECT_EQ(0, rc);
-    EXPECT_EQ(0, out.Len());
-    EXPECT_FALSE(JS_IsExceptionPending(t.cx));
-    EXPECT_EQ(1u, log.Count("A text of " + std::to_string(kZQXJSMostTextUnits) +
-                            " characters is not built for want of memory"))
-        << log.Joined();
-    EXPECT_EQ(1u, log.Size()) << log.Joined();
+    if (rc != 0 || out.Len() != 0) return 1;
+    if (JS_IsExceptionPending(t.cx)) return 2;
+    const std::string line =
+        "A text of " + std::to_string(kZQXJSMostTextUnits) + " characters is not built for want of memory";
+    if (log.Count(line) != 1 || log.Size() != 1) {
+        std::fprintf(stderr, "%s\n", log.Joined().c_str());
+        return 3;
+    }
+    return 0;
+}
+
+TEST(ScriptText, ACopyTheAllocatorRefusesIsOneLineAndNoException) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "AddressSanitizer's shadow memory does not live under an address space limit";
+#endif
+    GTEST_FLAG_SET(death_test_style, "threadsafe"); // the binary run anew for this test alone
+    EXPECT_EXIT(std::_Exit(CopyUnderAnAddressSpaceLimit()), ::testing::ExitedWithCode(0), "");
 }
 
 } // namespace
