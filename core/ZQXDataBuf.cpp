@@ -2,6 +2,8 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "ZQXMemBudget.h"
+#include "ZQXPageMem.h"
 #include "ZQXStream.h"
 #include "ZQXString.h"
 #include "ZQXTextKit.h"
@@ -92,6 +94,27 @@ bool ZQXDataBuf::TryReserve(int n) {
     lpBuf = static_cast<unsigned char*>(block);
     iBufMax = n;
     return true;
+}
+
+bool ZQXDataBuf::TryAllocMore(int n) {
+    const int64_t need = static_cast<int64_t>(iBufSize) + (n > 0 ? n : 0);
+    if (need <= iBufMax) return true;
+    if (need > INT_MAX) {
+        ZQXMemBudget::Refuse(need);
+        return false;
+    }
+    // Doubled as Grow does, so that appending piece by piece stays linear.
+    int64_t cap = iBufMax > 0 ? iBufMax : kFirstBlock;
+    while (cap < need)
+        cap *= 2;
+    if (cap > INT_MAX) cap = INT_MAX;
+    // A small block is had without a look at the process (the watchdog
+    // sees those between script calls), as ZQXPageMem's are.
+    if (cap < ZQXPageMem::kLookedBytes) {
+        Reserve(static_cast<int>(cap));
+        return true;
+    }
+    return TryReserve(static_cast<int>(cap));
 }
 
 void ZQXDataBuf::MoveFrom(ZQXDataBuf& other) {

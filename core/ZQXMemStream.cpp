@@ -25,7 +25,10 @@ ZQXMemStream* ZQXMemStream::Create(ZQXStream* src, int size) {
     ZQXDataBuf& d = m->iData;
     while (d.iBufSize < size) {
         int chunk = size - d.iBufSize < kChunk ? size - d.iBufSize : kChunk;
-        d.AllocMore(chunk);
+        if (!d.TryAllocMore(chunk)) {
+            m->Close();
+            return nullptr;
+        }
         int got = src->Read(d.lpBuf + d.iBufSize, 1, chunk);
         if (got <= 0) break;
         d.iBufSize += got;

@@ -1,6 +1,9 @@
 #include "ZQXStream.h"
 
 #include "PlatformFile.h"
+#include "ZQXDebug.h"
+#include "ZQXMemBudget.h"
+#include "ZQXScriptPlace.h"
 #include "ZQXString.h"
 #include "ZQXUtf8Path.h"
 
@@ -11,11 +14,21 @@ bool StreamPathRefused(const ZQXString& path) {
     return path.IndexOf(ZQX_T("@"), 0) >= 0;
 }
 
-// PlatformFile::ReadAll's block: the memory stream's data, sized to the file.
+// PlatformFile::ReadAll's block: the memory stream's data, sized to the
+// file. A file's size is whatever lies at the path a page may name: a block
+// past the memory limit is refused (null: nothing is read), not the end of
+// the engine.
+struct ReadAllRoom {
+    ZQXMemStream* bytes;
+    long refused = -1; // the file's size, when its block was refused
+};
+
 void* StreamReadAllRoom(void* ctx, long size) {
-    ZQXDataBuf& data = static_cast<ZQXMemStream*>(ctx)->iData;
-    data.ReallocTo(static_cast<int>(size));
-    return data.lpBuf;
+    auto* room = static_cast<ReadAllRoom*>(ctx);
+    ZQXDataBuf& data = room->bytes->iData;
+    if (data.TryReserve(static_cast<int>(size))) return data.lpBuf;
+    room->refused = size;
+    return nullptr;
 }
 
 } // namespace
@@ -29,10 +42,16 @@ ZQXMemStream* ZQXStream::ReadAll(const ZQXString& path) {
     if (StreamPathRefused(path)) return nullptr;
     const std::string utf8 = ZQXUtf8Path(path); // empty for a path holding a 0 unit
     if (utf8.empty()) return nullptr;
-    auto* bytes = new ZQXMemStream;
-    const long got = PlatformFile::ReadAll(utf8.c_str(), StreamReadAllRoom, bytes);
+    ReadAllRoom room{new ZQXMemStream};
+    ZQXMemStream* bytes = room.bytes;
+    const long got = PlatformFile::ReadAll(utf8.c_str(), StreamReadAllRoom, &room);
     if (got < 0) {
         bytes->Close();
+        if (room.refused >= 0)
+            ZQX_DPF(ZQXMemBudget::kLogChannel,
+                    "File %S is not read for want of memory: its %lld KiB do not fit the memory limit of %lld MiB%s",
+                    path, static_cast<long long>(room.refused >> 10),
+                    static_cast<long long>(ZQXMemBudget::Limit() >> 20), ZQXScriptPlace::Suffix("").c_str());
         return nullptr;
     }
     bytes->iData.iBufSize = static_cast<int32_t>(got);

@@ -35,9 +35,11 @@ void Refused(int64_t units) {
     tLogging = false;
 }
 
+} // namespace
+
 // count units (the terminating 0 included), or null, refused: also past a
 // text's count (two texts joined may be).
-unsigned short* NewUnits(int64_t count) {
+unsigned short* ZQXString::NewUnits(int64_t count) {
     auto* units = count <= INT32_MAX
                       ? static_cast<unsigned short*>(ZQXPageMem::Realloc(nullptr, count * 2))
                       : nullptr;
@@ -45,7 +47,6 @@ unsigned short* NewUnits(int64_t count) {
     if (!units) Refused(count - 1);
     return units;
 }
-} // namespace
 
 ZQXString::ZQXString(const char* utf8) {
     FromText8(utf8);

@@ -86,10 +86,12 @@ protected:
 
     // Takes over res (one reference) as the loaded object, dropping the old.
     void SetRes(ZQXObject* res);
-    // The whole stream into a new buffer; null when it cannot be read.
-    static ZQXDataBuf* ReadAll(ZQXStream* data);
+    // The whole stream into a new buffer; null when it cannot be read, or
+    // when the memory budget refuses its block (logged with the stub's name).
+    ZQXDataBuf* ReadAll(ZQXStream* data);
     // Runs a script resource in the global scope; its text is kept as lpRes.
-    void RunScript(ZQXStream* data);
+    // False when its bytes were refused for want of memory.
+    bool RunScript(ZQXStream* data);
     // Turns every entry of a package into a resource of its own; a malformed
     // entry ends the package (logged), keeping the entries before it.
     void ReadPackage(ZQXStream* data);

@@ -9,6 +9,7 @@
 #include <mutex>
 #include <vector>
 
+#include "ZQXPageMem.h"
 #include "ZQXString.h"
 
 class ZQXStream;
@@ -49,7 +50,8 @@ private:
     ZQXPageTextRead() = default;
     void Run(); // worker
 
-    std::vector<char> iBytes; // the worker's until Done
+    using Bytes = std::vector<char, ZQXPageMem::Allocator<char>>;
+    Bytes iBytes; // the worker's until Done
     ZQXString sText;          // the worker's until Done, then the engine thread's
     std::atomic<bool> bDropped{false};
     std::atomic<bool> bDone{false};

@@ -101,6 +101,9 @@ public:
     // buffer as it was, when the memory budget refuses the block
     // (ZQXMem::GrowOrRefuse).
     bool TryReserve(int n);
+    // AllocMore for data whose length a peer, a file or a page decides:
+    // false, the buffer as it was, when the memory budget refuses the block.
+    bool TryAllocMore(int n);
     // Takes other's block over without copying it (what this held goes);
     // other is left empty, without a block.
     void MoveFrom(ZQXDataBuf& other);
@@ -140,7 +143,8 @@ public:
     static ZQXMemStream* Create(ZQXDataBuf& buf, int flags);
     // Up to size bytes read from src at its position (-1: up to its end),
     // positioned at 0. The length is what src actually delivered. Null when
-    // src is null.
+    // src is null, or when the memory budget refuses the block the bytes
+    // need (counted as a refusal).
     static ZQXMemStream* Create(ZQXStream* src, int size);
 
     int Close() override;

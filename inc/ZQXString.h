@@ -55,6 +55,10 @@ public:
     // builds text in fresh storage (a formatter reading its arguments from
     // this very string) replace the content without copying.
     void AdoptUnits(unsigned short* units, int count);
+    // A block of count units for AdoptUnits, or null when the memory budget
+    // or the allocator refuses it: then the text's one refusal line is
+    // logged (with the page's place) and the page stopped at its next look.
+    static unsigned short* NewUnits(int64_t count);
 
     // ---- Formatting (core/ZQXStringFormat.cpp; the directives: ZQXFormat.h) ----
     // Replaces the content with fmt formatted with the arguments, measured

@@ -160,6 +160,10 @@ public:
     virtual int PageBack() { return 0; }
     int OnFileLoad(ZQXFileLoaderStub* stub, ZQXStream* stream) override;
     int OnFileError(ZQXFileLoaderStub* stub) override;
+    // The page file (or an include) at url is not loaded, for why: the
+    // page's "onFileDownload" hears of it, or else the load fails with the
+    // page error line.
+    void FileRefused(const ZQXString& url, const ZQXString& why);
     // (phase 0 down, 1 up, 2 repeat; key) 1 when the key was used.
     virtual int OnKeyEvent(int phase, int key);
     // (phase 0 down, 1 move, 2 up; x, y; unused) always 0.

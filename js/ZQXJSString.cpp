@@ -10,7 +10,6 @@
 #include "ZQXJSText.h"
 #include "ZQXMemBudget.h"
 #include "ZQXNesting.h"
-#include "ZQXPageMem.h"
 #include "ZQXScriptPlace.h"
 
 namespace {
@@ -74,13 +73,11 @@ int zqxJSStringToText(JSContext* cx, JSString* str, ZQXString& out) {
     static_assert(sizeof(char16_t) == sizeof(unsigned short), "UTF-16 units");
     const size_t n = JS_GetStringLength(str);
     if (!TextFits(n)) return -1;
-    // Admitted by TextFits when long; the allocator may still refuse it.
-    auto* units = static_cast<unsigned short*>(ZQXPageMem::Realloc(nullptr, int64_t(n + 1) * 2));
-    if (!units) {
-        JS_ReportOutOfMemory(cx);
-        zqxJSReportPending(cx);
-        return -1;
-    }
+    // Admitted by TextFits when long; the allocator may still refuse it,
+    // with the text's one line: the budget stops the page, no script
+    // exception besides.
+    unsigned short* units = ZQXString::NewUnits(int64_t(n) + 1);
+    if (!units) return -1;
     if (!JS_CopyStringChars(cx, mozilla::Range<char16_t>(reinterpret_cast<char16_t*>(units), n), str)) {
         ZQXMem::Free(units);
         zqxJSReportPending(cx);

@@ -2,7 +2,9 @@
 
 #include <vector>
 
+#include "ZQXDebug.h"
 #include "ZQXFolderGuard.h"
+#include "ZQXMemBudget.h"
 #include "ZQXStream.h"
 
 namespace {
@@ -77,6 +79,11 @@ int ZQXCacheFile::Read(const ZQXString& path, ZQXCacheHeader& header, ZQXMemStre
     }
     ZQXMemStream* bytes = ZQXMemStream::Create(file, header.iSize);
     file->Close();
+    if (!bytes && header.iSize > 0) {
+        ZQX_DPF(1, "Cached copy %S is not read for want of memory: its %lld KiB do not fit the memory limit of %lld MiB",
+                path, static_cast<long long>(header.iSize >> 10), static_cast<long long>(ZQXMemBudget::Limit() >> 20));
+        return kNoMemory;
+    }
     if (!bytes || bytes->iData.iBufSize != header.iSize) {
         if (bytes) bytes->Close();
         return kShort;

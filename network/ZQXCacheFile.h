@@ -32,12 +32,14 @@ struct ZQXCacheHeader {
 // crash or a full disk while it was written) is no copy at all.
 class ZQXCacheFile {
 public:
-    enum { kOk = 0, kMissing = -1, kShort = -2 };
+    enum { kOk = 0, kMissing = -1, kShort = -2, kNoMemory = -3 };
 
     // Reads the header and the whole body of the file at path. kOk with
     // *body a memory stream of exactly the body at position 0; kMissing when
-    // the file does not open; kShort when it is cut short or malformed. A
-    // null body checks the sizes without reading the body.
+    // the file does not open; kShort when it is cut short or malformed;
+    // kNoMemory (logged) when the body's block does not fit the memory
+    // limit: the copy itself is sound. A null body checks the sizes without
+    // reading the body.
     static int Read(const ZQXString& path, ZQXCacheHeader& header, ZQXMemStream** body);
     // Rewrites the fixed header fields of an existing file, leaving the type
     // and the body in place; never creates the file. 0 or -1.

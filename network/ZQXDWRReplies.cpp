@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "ZQXAnswerText.h"
+#include "ZQXBufferBlock.h"
 #include "ZQXDebug.h"
 #include "ZQXEngine.h"
 #include "ZQXGenDWREngine.h"
@@ -97,7 +98,12 @@ int ZQXGenDWREngine::UnpackProxyAnswer(ZQXDataBuf& body, ZQXPeerHold& hold) {
     const int size = 12 + head.length;
     if (!hold.Set(before + size)) return -4; // both blocks, until the old one goes
     ZQXDataBuf plain;
-    plain.Reserve(size);
+    // Its size is the answer's word: past the memory limit the answer is
+    // refused for want of memory, as an inflated body is.
+    if (!zqxGrowPeerBlock(plain, size)) {
+        hold.Set(before);
+        return -5;
+    }
     unsigned long produced = static_cast<unsigned long>(head.length);
     if (ZQXZip::UnzipData(plain.lpBuf + 12, &produced, head.bytes, static_cast<unsigned long>(head.packed)) != 0) {
         hold.Set(before);

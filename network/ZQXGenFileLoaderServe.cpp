@@ -43,7 +43,8 @@ int ZQXGenFileLoader::LookUpCache(ZQXGenFileStubItem* item) {
     ZQXCacheHeader header;
     ZQXMemStream* body = nullptr;
     const int read = ZQXCacheFile::Read(item->sCacheFile, header, &body);
-    if (read == ZQXCacheFile::kMissing) return 0;
+    // A copy refused for want of memory is kept: the answer is fetched anew.
+    if (read == ZQXCacheFile::kMissing || read == ZQXCacheFile::kNoMemory) return 0;
     if (read == ZQXCacheFile::kShort || header.iVersion < item->iVersion) {
         if (body) body->Close();
         ZQXOSKit::DeleteFile(item->sCacheFile);

@@ -5,6 +5,7 @@
 #include "ZQXGenResLib.h"
 #include "ZQXImage.h"
 #include "ZQXJSBinding.h"
+#include "ZQXMemBudget.h"
 #include "ZQXPictureDecoder.h"
 #include "ZQXRef.h"
 #include "ZQXResPicture.h"
@@ -22,7 +23,14 @@ ZQXDataBuf* ZQXGenResStub::ReadAll(ZQXStream* data) {
     data->Seek(0, 0);
     ZQXDataBuf* buf = ZQXDataBuf::Create();
     if (size > 0) {
-        buf->ReallocTo(size);
+        // The size is the file's, which a page names: a block past the
+        // memory limit fails the resource, not the engine.
+        if (!buf->TryReserve(size)) {
+            buf->Release();
+            ZQX_DPF(1, "Resource %S is not loaded for want of memory: its %lld KiB do not fit the memory limit of %lld MiB",
+                    sName, static_cast<long long>(size >> 10), static_cast<long long>(ZQXMemBudget::Limit() >> 20));
+            return nullptr;
+        }
         const int got = data->Read(buf->lpBuf, 1, size);
         buf->iBufSize = got > 0 ? got : 0;
     }
@@ -80,18 +88,20 @@ void ZQXGenResStub::PictureDecoded(ZQXImage* image, const ZQXPictureJob& job) {
     OnFinish(nullptr);
 }
 
-void ZQXGenResStub::RunScript(ZQXStream* data) {
+bool ZQXGenResStub::RunScript(ZQXStream* data) {
     ZQXDataBuf* text = ReadAll(data);
+    if (data && !text) return false;
     SetRes(text);
     ZQXEngine* engine = lpResLib ? lpResLib->lpEngine : nullptr;
     JSContext* cx = engine ? engine->GetJSCX() : nullptr;
-    if (!cx || !text) return;
+    if (!cx || !text) return true;
     JS::RootedObject global(cx, engine->GetJSGlobalObj());
-    if (!global) return;
+    if (!global) return true;
     ZQXString source;
     source.FromText8(reinterpret_cast<const char*>(text->lpBuf), text->iBufSize);
     JS::RootedValue ignored(cx);
     zqxJSEvaluate(cx, global, source, "ResLib-Script", 1, &ignored);
+    return true;
 }
 
 int ZQXGenResStub::OnFileLoad(ZQXFileLoaderStub* request, ZQXStream* data) {
@@ -121,8 +131,8 @@ int ZQXGenResStub::OnFileLoad(ZQXFileLoaderStub* request, ZQXStream* data) {
         ReadPackage(data);
         made = 1;
     } else if (ext == ZQXString("js")) {
-        RunScript(data);
-        made = 1;
+        made = RunScript(data);
+        refused = !made;
     } else if (ext == ZQXString("wav")) {
         iResType = KIND_SOUND;
         if (mayDecode) {
@@ -138,8 +148,13 @@ int ZQXGenResStub::OnFileLoad(ZQXFileLoaderStub* request, ZQXStream* data) {
             }
         }
     } else if (mayDecode) {
-        SetRes(ReadAll(data));
-        made = 1;
+        ZQXDataBuf* bytes = ReadAll(data);
+        if (bytes || !data) {
+            SetRes(bytes);
+            made = 1;
+        } else {
+            refused = 1;
+        }
     }
     if (refused) {
         iState = STATE_FAILED;

@@ -1,5 +1,6 @@
 #include "ZQXPageTextRead.h"
 
+#include <new>
 #include <utility>
 
 #include "ZQXJobWorker.h"
@@ -14,7 +15,12 @@ std::shared_ptr<ZQXPageTextRead> ZQXPageTextRead::Start(ZQXStream* stream) {
     stream->Seek(0, 0);
     if (size < kShortestBytes) return nullptr;
     std::shared_ptr<ZQXPageTextRead> read(new ZQXPageTextRead());
-    read->iBytes.resize(size_t(size));
+    // Admitted before (the page's load); the allocator may still refuse it.
+    try {
+        read->iBytes.resize(size_t(size));
+    } catch (const std::bad_alloc&) {
+        return nullptr;
+    }
     const int got = stream->Read(read->iBytes.data(), 1, size);
     read->iBytes.resize(size_t(got > 0 ? got : 0));
     ZQXJobWorker<ZQXPageTextRead>::Shared().Queue(read);
@@ -27,6 +33,6 @@ bool ZQXPageTextRead::WaitIdle(int timeoutMs) {
 
 void ZQXPageTextRead::Run() {
     if (!bDropped.load(std::memory_order_relaxed)) sText.FromText8(iBytes.data(), int(iBytes.size()));
-    std::vector<char>().swap(iBytes);
+    Bytes().swap(iBytes);
     bDone.store(true, std::memory_order_release);
 }

@@ -1,6 +1,8 @@
 #include <jsapi.h>
 #include <js/GCAPI.h>
 
+#include <string>
+
 #include "PlatformSignals.h"
 #include "ZQXApp.h"
 #include "ZQXAppContext.h"
@@ -14,6 +16,8 @@
 #include "ZQXHttpHub.h"
 #include "ZQXHttpHubStub.h"
 #include "ZQXJSOffThreadScript.h"
+#include "ZQXMemBudget.h"
+#include "ZQXPageMem.h"
 #include "ZQXPageReach.h"
 #include "ZQXPageTextRead.h"
 #include "ZQXScriptPlace.h"
@@ -51,7 +55,8 @@ ZQXString UIPageLoadText(const char* s) {
     return ZQXString(s);
 }
 
-// The whole stream decoded from UTF-8.
+// The whole stream decoded from UTF-8 (empty when its bytes' block is
+// refused: PageFileRefusal admitted them first).
 ZQXString ReadAll(ZQXStream* stream) {
     ZQXString text;
     if (!stream) return text;
@@ -59,11 +64,38 @@ ZQXString ReadAll(ZQXStream* stream) {
     const int size = stream->Tell();
     stream->Seek(0, 0);
     if (size <= 0) return text;
-    char* bytes = new char[size];
+    char* bytes = static_cast<char*>(ZQXPageMem::Realloc(nullptr, size));
+    if (!bytes) return text;
     const int got = stream->Read(bytes, 1, size);
     text.FromText8(bytes, got > 0 ? got : 0);
-    delete[] bytes;
+    ZQXPageMem::Free(bytes);
     return text;
+}
+
+// Why a page file of the stream's size may not be read, before a byte of
+// it is: a file whose text cannot stay within kMaxPageText units with the
+// held units (every 3 bytes decode to 1 unit at least), or whose bytes and
+// text do not fit the memory limit (the refusal counted, so that the page
+// that named it is stopped). Empty when it may.
+std::string PageFileRefusal(ZQXStream* stream, int64_t held) {
+    if (!stream) return std::string();
+    const int here = stream->Tell();
+    stream->Seek(0, 2);
+    const int64_t bytes = stream->Tell();
+    stream->Seek(here, 0);
+    if (bytes <= 0) return std::string();
+    const int64_t units = (bytes + 2) / 3;
+    if (held + units > ZQXUIPage::kMaxPageText)
+        return "the page would pass " + std::to_string(ZQXUIPage::kMaxPageText) + " characters: its file holds " +
+               std::to_string(bytes) + " bytes";
+    // The bytes, and the text they decode to at the least.
+    const int64_t need = bytes + 2 * units;
+    if (need >= ZQXPageMem::kLookedBytes && !ZQXMemBudget::Fits(need)) {
+        ZQXMemBudget::Refuse(need);
+        return "its file of " + std::to_string(bytes >> 10) + " KiB is not read for want of memory: it does not fit "
+               "the memory limit of " + std::to_string(ZQXMemBudget::Limit() >> 20) + " MiB";
+    }
+    return std::string();
 }
 
 } // namespace
@@ -204,6 +236,14 @@ int ZQXUIPage::OnFileLoad(ZQXFileLoaderStub* stub, ZQXStream* stream) {
     ZQX_DPF(5, "OnFileLoad: %s", req.sURL);
     if (JSContext* cx = lpEnv->GetJSCX()) JS_MaybeGC(cx);
     ZQXRef<ZQXUIPage> hold = zqxProtect(this); // page script and "onFileDownload" may drop the page
+    const std::string refusal =
+        pending && iLoadState == LOAD_FILE      ? PageFileRefusal(stream, 0)
+        : pending && iLoadState == LOAD_INCLUDE ? PageFileRefusal(stream, sPageText.Len())
+                                                : std::string();
+    if (!refusal.empty() && iLoadState == LOAD_FILE) {
+        FileRefused(req.sURL, ZQXString(refusal.c_str()));
+        return 0;
+    }
     if (pending && iLoadState == LOAD_FILE) {
         // A long file is decoded on a worker; the sections' scans start the
         // frame it is done (StepLoad).
@@ -217,7 +257,11 @@ int ZQXUIPage::OnFileLoad(ZQXFileLoaderStub* stub, ZQXStream* stream) {
         }
     } else if (pending && iLoadState == LOAD_INCLUDE) {
         ZQX_DPF(6, "include: %s", req.sURL);
-        ZQXString text = ReadAll(stream);
+        ZQXString text;
+        if (!refusal.empty())
+            ZQX_DPF(5, "include dropped: %s: %s", refusal.c_str(), req.sURL);
+        else
+            text = ReadAll(stream);
         if (sPageText.Len() + text.Len() > kMaxPageText) {
             ZQX_DPF(5, "include dropped: the page would pass %d characters: %s", kMaxPageText, req.sURL);
             text.Empty();
@@ -252,23 +296,25 @@ void ZQXUIPage::TextRead(const ZQXString& url) {
     ParseInclude();
 }
 
+void ZQXUIPage::FileRefused(const ZQXString& url, const ZQXString& why) {
+    if (HasScript("onFileDownload")) {
+        CallFileDownload(url, false);
+    } else {
+        iLoadState = LOAD_FAILED;
+        ReportPageError(sURL, UIPageLoadText(kPageFileError), why);
+    }
+}
+
 int ZQXUIPage::OnFileError(ZQXFileLoaderStub* stub) {
     ZQXRef<ZQXUIPage> hold = zqxProtect(this); // "onFileDownload" and the error report may drop the page
     if (stub && stub == iPending.lpStub) {
         const FileRequest req = iPending;
         iPending = FileRequest();
         ZQX_DPF(5, "OnFileError: %s", req.sURL);
-        if (iLoadState == LOAD_FILE || iLoadState == LOAD_INCLUDE) {
-            if (HasScript("onFileDownload")) {
-                CallFileDownload(req.sURL, false);
-            } else {
-                iLoadState = LOAD_FAILED;
-                // The log line gives the loader's reason (no such file,
-                // refused, an HTTP error) after the page's own words; the
-                // page's handler gets the words alone.
-                ReportPageError(sURL, UIPageLoadText(kPageFileError), stub->Failure());
-            }
-        }
+        // The log line gives the loader's reason (no such file, refused, an
+        // HTTP error) after the page's own words; the page's handler gets
+        // the words alone.
+        if (iLoadState == LOAD_FILE || iLoadState == LOAD_INCLUDE) FileRefused(req.sURL, stub->Failure());
     } else {
         const int i = FindDownload(stub);
         if (i >= 0) {

@@ -2,8 +2,10 @@
 // held to their bounds, blocks refused past the memory limit, each refusal
 // logged with its key, and no allocation failure escaping as an exception.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -131,6 +133,13 @@ const Grower kGrowers[] = {
          const bool grew = buf.TryReserve(size > INT32_MAX ? INT32_MAX : int(size));
          kept.assign(reinterpret_cast<char*>(buf.lpBuf), 16);
          return grew && buf.iBufMax >= size;
+     }},    {"TryAllocMore",
+     [](int64_t size, std::string& kept) {
+         ZQXDataBuf buf;
+         buf.PackData(kHeld, 16);
+         const bool grew = buf.TryAllocMore(size > INT32_MAX ? INT32_MAX : int(size - 16));
+         kept.assign(reinterpret_cast<char*>(buf.lpBuf), 16);
+         return grew && buf.iBufMax >= size;
      }},
 };
 
@@ -165,6 +174,26 @@ TEST(ZQXMemBudget, BlocksTheAllocatorCannotGiveAreRefused) {
         EXPECT_EQ(std::string(kHeld, 16), kept);
         EXPECT_EQ(refusals + 1, ZQXMemBudget::Refusals());
     }
+}
+
+// A copy of a stream read to its end (a cached answer's bytes) grows its
+// block as the bytes come: a block past the limit is refused, and nothing
+// is copied, rather than had unseen (or the end of the engine).
+TEST(ZQXMemBudget, AStreamCopiedPastTheLimitIsNotCopied) {
+    ZQXStream* zeros = ZQXStream::Create(ZQXString("/dev/zero"), 0);
+    ASSERT_NE(nullptr, zeros);
+    ScopedLimit limit(ZQXMemBudget::HeldBytes() + (int64_t(64) << 20));
+    const unsigned refusals = ZQXMemBudget::Refusals();
+    ZQXMemStream* copy = ZQXMemStream::Create(zeros, 256 << 20);
+    EXPECT_EQ(nullptr, copy);
+    if (copy) copy->Close();
+    EXPECT_EQ(refusals + 1, ZQXMemBudget::Refusals());
+    // Within the limit the copy is had as before.
+    copy = ZQXMemStream::Create(zeros, 4 << 20);
+    ASSERT_NE(nullptr, copy);
+    EXPECT_EQ(4 << 20, copy->iData.iBufSize);
+    copy->Close();
+    zeros->Close();
 }
 
 // Texts and XML documents a page sizes are refused past the limit instead
@@ -256,6 +285,24 @@ const PageBuilt kPageBuilt[] = {
     // refusal came later at a smaller block, or never.
     {"DocumentRewritten", 45, "<a>", "</a>", true, Unread, '<'},
     {"DocumentTagCopy", 60, "\r<a\n", "/>", true, Unread, ' '},
+    // A file read whole (a local page's resource, its page file): its block
+    // was had past the limit, and ended the engine when the allocator
+    // refused it.
+    {"FileReadWhole", 12, "", "", false,
+     [](const ZQXString& big, std::string& line) {
+         char path[] = "/tmp/zqx-mem-budget-XXXXXX";
+         const int fd = mkstemp(path);
+         EXPECT_GE(fd, 0);
+         // Of the big text's size, without a block of it in memory.
+         EXPECT_EQ(0, ftruncate(fd, off_t(big.Len())));
+         close(fd);
+         line = std::string("File ") + path + " is not read for want of memory: its " +
+                std::to_string(big.Len() >> 10) + " KiB do not fit the memory limit of ";
+         ZQXMemStream* read = ZQXStream::ReadAll(ZQXString(path));
+         unlink(path);
+         if (read) read->Close();
+         return read == nullptr;
+     }},
 };
 
 TEST(ZQXMemBudget, PageSizedTextsAndDocumentsPastTheLimitAreNotBuilt) {

@@ -7,6 +7,17 @@
 #include "ZQXDomain.h"
 
 #include <js/Object.h>
+#include <sys/resource.h>
+#include <unistd.h>
+#include <zlib.h>
+
+#include <cstdio>
+#include <vector>
+
+#include "ZQXDataChannel.h"
+#include "ZQXGenDWREngine.h"
+#include "ZQXMemBudget.h"
+#include "ZQXPeerBudget.h"
 
 // The UI toolkit's page, as far as these tests need one: its cookie jar,
 // found through the binding layer's holding reader as the product's page
@@ -277,3 +288,65 @@ TEST(DWRLogSafe, KeepsOnlyTheLoggedPart) {
 }
 
 } // namespace zqxdwr_request_test
+
+// A proxy's packed answer names the size it inflates to (up to a packet's
+// 16 MiB): the peers' budget looks at the process before the block is had,
+// and the block itself is refused when the allocator cannot give it: the
+// answer fails for want of memory (-5, the request's own line), the body
+// as it came. The engine ended there (the abort of a block it must have).
+// Run in a process of its own: blocks other tests freed would be had again
+// under the address space limit that makes the allocator refuse.
+int UnpackUnderAnAddressSpaceLimit() {
+    // Packed from a small piece of zeros: no block of the answer's size is
+    // had and freed before.
+    const int plain = ZQXDATACHANNEL_MAX_PACKET - 12;
+    const std::vector<unsigned char> piece(1 << 16, 0);
+    std::string packed(1 << 16, '\0');
+    z_stream z{};
+    if (deflateInit(&z, 9) != Z_OK) return 10;
+    z.next_out = reinterpret_cast<Bytef*>(&packed[0]);
+    z.avail_out = uInt(packed.size());
+    for (int left = plain; left > 0;) {
+        const int n = left < int(piece.size()) ? left : int(piece.size());
+        z.next_in = const_cast<Bytef*>(piece.data());
+        z.avail_in = uInt(n);
+        left -= n;
+        deflate(&z, left > 0 ? Z_NO_FLUSH : Z_FINISH);
+    }
+    packed.resize(z.total_out);
+    deflateEnd(&z);
+    ZQXDataBuf body;
+    for (int v : {200, plain, int(packed.size())})
+        body.PackInt(v);
+    body.PackData(packed.data(), int(packed.size()));
+    const int before = body.iBufSize;
+    ZQXPeerHold hold;
+    if (!hold.Set(body.iBufMax)) return 11;
+    ZQXMemBudget::SetLimit(int64_t(1) << 40); // only the allocator refuses
+    const unsigned refusals = ZQXMemBudget::Refusals();
+    long pages = 0;
+    FILE* statm = std::fopen("/proc/self/statm", "r");
+    if (!statm || std::fscanf(statm, "%ld", &pages) != 1) return 12;
+    std::fclose(statm);
+    rlimit limit{};
+    if (getrlimit(RLIMIT_AS, &limit) != 0) return 13;
+    // Room for small blocks, not for the answer's 16 MiB.
+    const rlimit low{rlim_t(pages) * rlim_t(sysconf(_SC_PAGESIZE)) + (rlim_t(8) << 20), limit.rlim_max};
+    if (setrlimit(RLIMIT_AS, &low) != 0) return 14;
+    const int rc = ZQXGenDWREngine::UnpackProxyAnswer(body, hold);
+    setrlimit(RLIMIT_AS, &limit);
+    if (rc != -5) return 1;
+    if (ZQXMemBudget::Refusals() != refusals + 1) return 2;
+    if (body.iBufSize != before) return 3; // the answer as it came
+    // With room it is unpacked as before.
+    if (ZQXGenDWREngine::UnpackProxyAnswer(body, hold) != 0 || body.iBufSize != 12 + plain) return 4;
+    return 0;
+}
+
+TEST(DWRProxyAnswer, APackedAnswerTheAllocatorRefusesFailsForWantOfMemory) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "AddressSanitizer's shadow memory does not live under an address space limit";
+#endif
+    GTEST_FLAG_SET(death_test_style, "threadsafe"); // the binary run anew for this test alone
+    EXPECT_EXIT(std::_Exit(UnpackUnderAnAddressSpaceLimit()), ::testing::ExitedWithCode(0), "");
+}

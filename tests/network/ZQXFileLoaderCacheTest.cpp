@@ -1,5 +1,7 @@
 #include "FileLoaderRig.h"
 #include "PlatformFS.h"
+#include "ZQXLogCapture.h"
+#include "ZQXMemBudget.h"
 
 #include <fstream>
 
@@ -100,6 +102,27 @@ TEST_F(CacheTest, DownloadIsServedAndStoredWithItsHeader) {
               CacheFileBytes(kModified, kNow, kNow, 3, 60, "image/png", "body!"));
     rig.Update();
     EXPECT_EQ(rig->iUsedNum, 0);
+}
+
+// A copy whose body does not fit the memory limit is not read (one line):
+// the answer is fetched anew, and the copy, sound, is kept. Its block was
+// had past the limit; refused, the copy would have been taken for one cut
+// short and deleted.
+TEST_F(CacheTest, ACopyPastTheMemoryLimitIsKeptAndTheAnswerFetchedAnew) {
+    const std::string big(40 << 20, 'x');
+    Store("http://h/big.txt", big);
+    const std::string stored = rig.CacheFile("http://h/big.txt");
+    ASSERT_GT(stored.size(), big.size());
+    LogCapture log;
+    const int64_t was = ZQXMemBudget::Limit();
+    ZQXMemBudget::SetLimit(was); // held counted from now
+    ZQXMemBudget::SetLimit(ZQXMemBudget::HeldBytes() + (int64_t(12) << 20));
+    ScriptedStub* s = Fetch("http://h/big.txt");
+    ZQXMemBudget::SetLimit(was);
+    EXPECT_NE(s, nullptr);
+    EXPECT_EQ(1u, log.Count("is not read for want of memory: its 40960 KiB do not fit the memory limit of "))
+        << log.Joined();
+    EXPECT_EQ(rig.CacheFile("http://h/big.txt"), stored);
 }
 
 TEST_F(CacheTest, HitIsServedWithoutNetworkAndMarksItsUse) {

@@ -3,6 +3,7 @@
 #include "ResLibRig.h"
 
 #include "ZQXEGLImage.h"
+#include "ZQXMemBudget.h"
 
 namespace {
 
@@ -121,6 +122,45 @@ TEST_F(ResPackageTest, PackageInsideItselfStopsAtTheNestingLimit) {
     Load("res://self.pkg", &spy, 1, false);
     ASSERT_TRUE(PumpUntil([&] { return !spy.Joined().empty(); }));
     EXPECT_TRUE(iLog.Has("Pkg nested too deeply")) << iLog.Joined();
+}
+
+// The library's copy of an entry's bytes (data kept as it lies, a script's
+// text) is sized by the package: one past the memory limit fails that
+// resource for want of memory, with one line, and the refusal is counted
+// (the page that asked is stopped); the entries beside it load. The copy
+// was had past the limit, or ended the engine when the allocator refused
+// it.
+TEST_F(ResPackageTest, AnEntryPastTheMemoryLimitFailsForWantOfMemory) {
+    // 40 MiB: past the C allocator's threshold for blocks mapped on their
+    // own, so that the copy is a block of its own, counted as it is mapped.
+    const std::string big(40 << 20, 'x');
+    for (const char* name : {"big.dat", "big.js"}) {
+        SCOPED_TRACE(name);
+        const std::string pkg = Package({{name, big}, {"small.dat", "y"}});
+        ZQXDataBuf buf;
+        buf.PackData(pkg.data(), int(pkg.size()));
+        ZQXStream* s = ZQXMemStream::Create(buf, 0);
+        const int64_t was = ZQXMemBudget::Limit();
+        // Held counted from now (the start taken again), with room for
+        // small blocks, not for the entry's copy.
+        ZQXMemBudget::SetLimit(was);
+        ZQXMemBudget::SetLimit(ZQXMemBudget::HeldBytes() + (int64_t(12) << 20));
+        const unsigned refusals = ZQXMemBudget::Refusals();
+        lib->AddSubRes(ZQXString((std::string("p/") + name + ".pkg").c_str()), s, ZQXString("outer.pkg"));
+        ZQXMemBudget::SetLimit(was);
+        s->Close();
+        ZQXGenResStub* entry = Find(std::string("p/") + name);
+        ASSERT_NE(nullptr, entry);
+        EXPECT_EQ(ZQXResStub::STATE_FAILED, entry->iState);
+        EXPECT_EQ(nullptr, entry->lpRes);
+        EXPECT_EQ(1u, iLog.Count(std::string("Resource p/") + name +
+                                 " is not loaded for want of memory: its 40960 KiB do not fit the memory limit of "))
+            << iLog.Joined();
+        EXPECT_LE(refusals + 1, ZQXMemBudget::Refusals());
+        ZQXGenResStub* small = Find("p/small.dat");
+        ASSERT_NE(nullptr, small);
+        EXPECT_EQ(ZQXResStub::STATE_LOADED, small->iState);
+    }
 }
 
 } // namespace

@@ -1,7 +1,11 @@
+#include <sys/resource.h>
+
 #include <cmath>
+#include <cstdio>
 
 #include "ScriptTestContext.h"
 #include "ZQXJSHelper.h"
+#include "ZQXMemBudget.h"
 
 namespace {
 
@@ -223,6 +227,49 @@ TEST(ScriptText, RoundTripsUnitsAndConvertsOtherValues) {
     EXPECT_EQ("undefined", t.Text(v));
     v.setDouble(1e21);
     EXPECT_EQ("1e+21", t.Text(v));
+}
+
+// A page's text whose copy the allocator itself cannot give (the budget let
+// it through) is refused with the text's one line, and no script exception
+// besides: the budget stops the page once, with its own line. The refusal
+// threw "out of memory" too, reported as an uncaught exception before the
+// budget's line. Run in a process of its own: blocks other tests freed
+// would be had again under the address space limit that makes the
+// allocator refuse.
+int CopyUnderAnAddressSpaceLimit() {
+    ScriptTestContext t;
+    JS::RootedValue v(t.cx, t.Eval("'x'.repeat(" + std::to_string(kZQXJSMostTextUnits) + ")"));
+    ZQXMemBudget::SetLimit(INT64_MAX); // only the allocator refuses
+    LogCapture log;
+    long pages = 0;
+    FILE* statm = std::fopen("/proc/self/statm", "r");
+    if (!statm || std::fscanf(statm, "%ld", &pages) != 1) return 10;
+    std::fclose(statm);
+    rlimit was{};
+    if (getrlimit(RLIMIT_AS, &was) != 0) return 11;
+    // Room for small blocks, not for the copy's 64 MiB.
+    const rlimit low{rlim_t(pages) * rlim_t(sysconf(_SC_PAGESIZE)) + (rlim_t(16) << 20), was.rlim_max};
+    if (setrlimit(RLIMIT_AS, &low) != 0) return 12;
+    ZQXString out(ZQX_T("old"));
+    const int rc = zqxJSVAL2String(t.cx, v, out);
+    setrlimit(RLIMIT_AS, &was);
+    if (rc != 0 || out.Len() != 0) return 1;
+    if (JS_IsExceptionPending(t.cx)) return 2;
+    const std::string line =
+        "A text of " + std::to_string(kZQXJSMostTextUnits) + " characters is not built for want of memory";
+    if (log.Count(line) != 1 || log.Size() != 1) {
+        std::fprintf(stderr, "%s\n", log.Joined().c_str());
+        return 3;
+    }
+    return 0;
+}
+
+TEST(ScriptText, ACopyTheAllocatorRefusesIsOneLineAndNoException) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "AddressSanitizer's shadow memory does not live under an address space limit";
+#endif
+    GTEST_FLAG_SET(death_test_style, "threadsafe"); // the binary run anew for this test alone
+    EXPECT_EXIT(std::_Exit(CopyUnderAnAddressSpaceLimit()), ::testing::ExitedWithCode(0), "");
 }
 
 } // namespace

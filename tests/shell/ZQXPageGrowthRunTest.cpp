@@ -9,6 +9,7 @@
 // runs the engine aborted), and were logged as damaged; the glyphs of HUD
 // text items were queued for drawing past it, frame after frame.
 #include <sys/stat.h>
+#include <unistd.h>
 #include <zlib.h>
 
 #include <algorithm>
@@ -294,6 +295,66 @@ TEST_P(PageBuilds, WhatDoesNotFitIsRefusedAndThePageStopped) {
 
 INSTANTIATE_TEST_SUITE_P(Blocks, PageBuilds, ::testing::ValuesIn(kBuiltCases),
                          [](const ::testing::TestParamInfo<BuiltCase>& info) { return info.param.name; });
+
+// Files of a local page read whole: the resource library's copy of a data
+// resource the page locks (a file larger than the limit), and the page file
+// itself when it cannot stay within the page's bound of characters. Each is
+// refused before a byte is read, with one line, and the engine stays up;
+// the locked resource's refusal stops the page as a script past the limit
+// is. The copy was had whole past the limit (or ended the engine when the
+// allocator refused it), the page file read whole before its bound was
+// looked at.
+class LocalFilesRun : public ::testing::Test {
+protected:
+    Result Run(const std::string& entry, long bigBytes) {
+        WriteFixtureBundle(dir, "7", true, "ScriptMemoryLimit=\"" + std::to_string(kLimitMiB) + "\"");
+        MakeDirs(dir / "bundle/res/res/t");
+        // Sparse: the disk holds none of it, and reading it costs nothing
+        // until a block is had for it.
+        const std::string big = dir / "bundle/res/res/t/big.dat";
+        dir.Write("bundle/res/res/t/big.dat", "");
+        EXPECT_EQ(0, truncate(big.c_str(), off_t(bigBytes)));
+        dir.Write("bundle/res/res/t/page.zml",
+                  "<html>\n<script>\n"
+                  "System.lockRes('dod://res/t/big.dat');\n"
+                  "setInterval(100, function () { DBOut('the page runs on'); });\n"
+                  "</script>\n<body>{ body: { w: '100%', h: '100%', items: [] } }</body>\n</html>\n");
+        return RunZqx(dir, {"--headless", "--bundle", dir / "bundle", "--home", dir / "home", "--audio", "none",
+                            "--frames", "60", "--entry", entry},
+                      nullptr, 90000 * SweepLimits::slow);
+    }
+    TempDir dir;
+};
+
+TEST_F(LocalFilesRun, AResourcePastTheLimitIsRefusedAndThePageStopped) {
+    const long bytes = long(kLimitMiB + 64) << 20;
+    Result r = Run("dod://res/t/page.zml", bytes);
+    EXPECT_FALSE(r.killed);
+    EXPECT_EQ(0, r.status) << r.err.substr(0, 4000);
+    EXPECT_LE(r.peakResidentKiB, long(kLimitMiB) * 1024 * 11 / 10);
+    EXPECT_EQ(1u, LogLinesWith(r.err, "Resource dod://res/t/big.dat is not loaded for want of memory: its " +
+                                          std::to_string(bytes >> 10) + " KiB do not fit the memory limit of " +
+                                          std::to_string(kLimitMiB) + " MiB")
+                      .size())
+        << r.err.substr(0, 4000);
+    EXPECT_EQ(std::string::npos, r.err.find("ZQX: out of memory"));
+    EXPECT_GE(Occurrences(r.err, "Error: out of memory: "), 1u) << r.err.substr(0, 4000);
+    EXPECT_EQ(1u, Occurrences(r.err, "page.zml line 4) was stopped")) << r.err.substr(0, 4000);
+}
+
+// A page file of 48 MiB and one byte cannot decode to 16 Mi characters or
+// fewer: it is not read, and the load fails with the page error's line.
+TEST_F(LocalFilesRun, APageFilePastThePageBoundIsNotRead) {
+    const long bytes = (48L << 20) + 1;
+    Result r = Run("dod://res/t/big.dat", bytes);
+    EXPECT_FALSE(r.killed);
+    EXPECT_EQ(3, r.status) << r.err.substr(0, 4000); // the application ends without its root page
+    EXPECT_EQ(1u, LogLinesWith(r.err, "Page dod://res/t/big.dat failed to load: Error when parse post-scripts! (the "
+                                      "page would pass 16777216 characters: its file holds " +
+                                          std::to_string(bytes) + " bytes)")
+                      .size())
+        << r.err.substr(0, 4000);
+}
 
 // Each kind a page makes in quantity, made by its shared maker in an endless
 // loop that the time limit (or the memory limit) stops.
