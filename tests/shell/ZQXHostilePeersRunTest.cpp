@@ -86,7 +86,7 @@ protected:
         ::testing::Test::RecordProperty("mostFrameCpuMs", static_cast<int>(cost.cpuMs));
         ::testing::Test::RecordProperty("mostFrameHeldMs", static_cast<int>(cost.heldMs));
         ASSERT_GE(cost.cpuMs, 0) << r.err;
-        EXPECT_LT(cost.cpuMs, FrameCosts::kGoalMs) << r.err;
+        EXPECT_LT(cost.cpuMs, FrameCosts::kBoundMs) << r.err;
         EXPECT_LT(cost.heldMs, FrameCosts::kStallMs) << r.err;
     }
 

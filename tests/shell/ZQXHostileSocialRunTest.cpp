@@ -24,7 +24,7 @@ void ExpectFramesWithinGoal(const Result& r) {
     ::testing::Test::RecordProperty("mostFrameCpuMs", static_cast<int>(cost.cpuMs));
     ::testing::Test::RecordProperty("mostFrameHeldMs", static_cast<int>(cost.heldMs));
     ASSERT_GE(cost.cpuMs, 0) << r.err.substr(0, 4000);
-    EXPECT_LT(cost.cpuMs, FrameCosts::kGoalMs);
+    EXPECT_LT(cost.cpuMs, FrameCosts::kBoundMs);
     EXPECT_LT(cost.heldMs, FrameCosts::kStallMs);
 }
 // Well above what a run holds (some 100 MiB), well below what a wide

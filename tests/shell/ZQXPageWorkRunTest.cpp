@@ -108,9 +108,9 @@ struct Case {
     // Under the sanitizer the page's freed blocks wait in its quarantine:
     // a page at the body bound holds more than the default memory limit.
     bool wideUnderSanitizer = false;
-    // The most engine-thread CPU a frame may take, ms: the goal, or less
-    // where the work a case names is all off the engine thread.
-    long goalMs = FrameCosts::kGoalMs;
+    // The most engine-thread CPU a frame may take, ms: the runs' bound, or
+    // less where the work a case names is all off the engine thread.
+    long boundMs = FrameCosts::kBoundMs;
 };
 
 #if defined(__SANITIZE_ADDRESS__)
@@ -130,7 +130,7 @@ const Case kCases[] = {
     {"ModelFileReadByTheWorker",
      [](const TempDir& dir) { dir.Write("bundle/res/res/t/pad.j3d", PaddedModel()); },
      "var n = ZQX3DNode.create('dod://res/t/pad.j3d'); n.onLoad = done; w.addNode(n);", nullptr,
-     false, FrameCosts::kGoalMs / 10},
+     false, FrameCosts::kBoundMs / 10},
     {"ModelOfManyNodes", [](const TempDir& dir) { dir.Write("bundle/res/res/t/many.j3d", ManyNodesModel()); },
      "var n = ZQX3DNode.create('dod://res/t/many.j3d'); n.onLoad = done; w.addNode(n);",
      "Model dod://res/t/many.j3d cannot be read whole: a record is damaged (a count runs past the end of the file, "
@@ -223,7 +223,7 @@ TEST_P(ZQXPageWorkRun, NoFrameHoldsTheEngineThreadPastTheGoal) {
     const FrameCosts::Cost cost = FrameCosts::Largest(r.err);
     ASSERT_GE(cost.cpuMs, 0) << r.err;
     std::printf("%s: engine thread CPU at most %ld ms a frame\n", c.name, cost.cpuMs);
-    EXPECT_LT(cost.cpuMs, c.goalMs) << r.err.substr(r.err.size() > 4000 ? r.err.size() - 4000 : 0);
+    EXPECT_LT(cost.cpuMs, c.boundMs) << r.err.substr(r.err.size() > 4000 ? r.err.size() - 4000 : 0);
 }
 
 // An application that ends while its model is being read drops the

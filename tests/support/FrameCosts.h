@@ -38,6 +38,20 @@ constexpr long kGoalMs = 1000;
 constexpr long kGoalMs = 250;
 #endif
 
+// What the runs hold a frame to. The faults they were written for held the
+// engine thread for seconds a frame (1.6 to 19 s). The thread's CPU clock
+// is not moved by other processes' turns on the cores, but it is by what
+// they share with it: on a machine loaded by other work the same frames
+// measured 1.6 (normal build) to 2 times (sanitizer) their figures on a
+// quiet one. So the runs bound at twice the goal, three times under the
+// sanitizer, and `make bench` and docs/performance.md give the figures
+// measured against the goal itself.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr long kBoundMs = 3 * kGoalMs;
+#else
+constexpr long kBoundMs = 2 * kGoalMs;
+#endif
+
 // A frame that held the engine thread this long waited seconds on another
 // thread: the stalls of that kind these runs were written for lasted a
 // second and more (a lock held while a worker grew a frame of tens of
