@@ -17,9 +17,10 @@ rounds=${ROUNDS:-10}
 cores=${CORES:-0,1}
 jobs=${JOBS:-4}
 # The programs whose tests time the engine (frame costs, stops, hangs),
-# wait on servers or on the wall clock (signals, trickles, silences), or
-# drive a window through Xvfb.
-timed=${TIMED:-'HostilePeers|HostileSocial|HostileWebView|ReaderBounds|HugeValues|GrowingPages|SlowServers|StoppedRuns|QuitSignal|NativeLimits|UnendingValues|ZQXRunTest|GenDataChannel|HttpExchange|JSWatchdog|BindingRules|test_window_'}
+# wait on servers or on the wall clock (signals, trickles, silences),
+# measure a thread's CPU (the page work, pictures and the ad client's
+# decoding), or drive a window through Xvfb.
+timed=${TIMED:-'HostilePeers|HostileSocial|HostileWebView|ReaderBounds|HugeValues|GrowingPages|SlowServers|StoppedRuns|QuitSignal|NativeLimits|UnendingValues|ZQXRunTest|GenDataChannel|HttpExchange|JSWatchdog|BindingRules|PageWorkRun|PictureDecodingRun|PageGrowthRun|WorldBounds|QueueFlood|GuestPage|GuestPartitionRun|JSDataChannel|DataChannelSocket|AdNetPictureRead|Dialogios|FrameCostLog|ZQXThreadTest|test_window_'}
 [ $# -gt 0 ] || set -- build build-asan
 
 busy=""
