@@ -212,10 +212,12 @@ function(zqx_tests folder)
       endif()
       list(APPEND all "${filter}")
       set(name "test_${folder}_${stem}")
-      add_test(NAME ${name} COMMAND ${target} "--gtest_filter=${filter}"
+      zqx_test_launcher(${stem} launcher)
+      add_test(NAME ${name} COMMAND ${launcher} $<TARGET_FILE:${target}> "--gtest_filter=${filter}"
                WORKING_DIRECTORY "${CMAKE_CURRENT_BINARY_DIR}")
       set_tests_properties(${name} PROPERTIES ENVIRONMENT "TZ=UTC0" SKIP_REGULAR_EXPRESSION "${ZQX_TEST_SKIPPED}"
         FAIL_REGULAR_EXPRESSION "Running 0 tests from")
+      zqx_test_memory(${name} ${stem})
     endforeach()
     list(JOIN all ":" all)
     add_test(NAME ${target}/unlisted COMMAND ${target} "--gtest_filter=-${all}"
@@ -256,18 +258,38 @@ function(zqx_add_test_program target stem)
       set(shards ${CMAKE_MATCH_1})
     endif()
   endforeach()
+  zqx_test_launcher(${stem} launcher)
   if(shards EQUAL 1)
-    add_test(NAME ${target} COMMAND ${target} WORKING_DIRECTORY "${CMAKE_CURRENT_BINARY_DIR}")
+    add_test(NAME ${target} COMMAND ${launcher} $<TARGET_FILE:${target}>
+             WORKING_DIRECTORY "${CMAKE_CURRENT_BINARY_DIR}")
     set_tests_properties(${target} PROPERTIES ENVIRONMENT "TZ=UTC0" SKIP_REGULAR_EXPRESSION "${ZQX_TEST_SKIPPED}")
+    zqx_test_memory(${target} ${stem})
     return()
   endif()
   math(EXPR last "${shards} - 1")
   foreach(index RANGE ${last})
     set(name "${target}/${index}")
-    add_test(NAME ${name} COMMAND ${target} WORKING_DIRECTORY "${CMAKE_CURRENT_BINARY_DIR}")
+    add_test(NAME ${name} COMMAND ${launcher} $<TARGET_FILE:${target}>
+             WORKING_DIRECTORY "${CMAKE_CURRENT_BINARY_DIR}")
     set_tests_properties(${name} PROPERTIES COST 1000 SKIP_REGULAR_EXPRESSION "${ZQX_TEST_SKIPPED}"
       ENVIRONMENT "TZ=UTC0;GTEST_TOTAL_SHARDS=${shards};GTEST_SHARD_INDEX=${index}")
+    zqx_test_memory(${name} ${stem})
   endforeach()
+endfunction()
+# The files whose runs hold the most memory (ZQX_TEST_MEMORY_HEAVY, set with
+# the slots in tests/CMakeLists.txt) run through the slot wrapper
+# (ZQX_TEST_MEMORY_LAUNCHER) and take a slot of ctest's memory resource.
+function(zqx_test_launcher stem var)
+  if(stem IN_LIST ZQX_TEST_MEMORY_HEAVY)
+    set(${var} ${ZQX_TEST_MEMORY_LAUNCHER} PARENT_SCOPE)
+  else()
+    set(${var} "" PARENT_SCOPE)
+  endif()
+endfunction()
+function(zqx_test_memory name stem)
+  if(stem IN_LIST ZQX_TEST_MEMORY_HEAVY)
+    set_tests_properties(${name} PROPERTIES RESOURCE_GROUPS "memory:1")
+  endif()
 endfunction()
 
 # pkg-config answers "-isystem DIR" for some packages (SpiderMonkey). CMake

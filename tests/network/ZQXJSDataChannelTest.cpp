@@ -61,6 +61,9 @@ TEST_F(JSDataChannel, TheCallbackReadsType2MessagesFieldByField) {
     iPeer.Write(Plain(Int(2) + Int(-9) + Int(-32768) + Str("z\xc3\xa9")));
     iPeer.Write(Packed(Int(2) + Int(1) + Int(98304) + Str("packed") + Int(3))); // packed: the same to scripts
     ASSERT_TRUE(PumpUntilScript("msgs.length == 2"));
+    // The ping's answer is waited for: a loaded machine's peer thread may
+    // not have read it yet.
+    EXPECT_TRUE(ServerGot(Frame(Int(3) + Int(44)))) << iPeer.Received().size() << " bytes";
     Pump(20);
     EXPECT_EQ("[[1, -9, -0.5, \"z\xc3\xa9\", \"\", 0], [1, 1, 1.5, \"packed\", \"\", 0]]", Run("msgs"))
         << "reads past the end give 0 and \"\"";

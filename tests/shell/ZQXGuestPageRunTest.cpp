@@ -114,8 +114,9 @@ TEST_F(GuestPageRun, RemoteCallSettingsEndWithThePublicApplication) {
     std::atomic<int> channelEndedAtCall{-1};
     player.SetResponder([&](const std::string& request) {
         // The public application ended before this page ran: its channel is
-        // closed by now (the peer sees the end within moments).
-        for (int i = 0; i < 200 && attackerPeer.Ended() == 0; ++i)
+        // closed by now (the peer sees the end within moments; a loaded
+        // machine's, within seconds).
+        for (int i = 0; i < 2000 && attackerPeer.Ended() == 0; ++i)
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
         channelEndedAtCall = attackerPeer.Ended();
         return ScriptedServer::Script{ScriptedServer::Send(DWRAnswer(request, "kept"))};
@@ -132,8 +133,8 @@ TEST_F(GuestPageRun, RemoteCallSettingsEndWithThePublicApplication) {
                                    "  if (c != 1) return;\n"
                                    "  DWREngine.setDataChannel(ch);\n"
                                    "  DWREngine.executeCall('', 'Evil', 'own', 'mine');\n"
-                                   "  setTimeout(300, function () { switchApp('dod://res/t/after.zml'); });\n"
                                    "});\n"
+                                   "ch.setCallback(function () { switchApp('dod://res/t/after.zml'); });\n"
                                    "ch.connect('" +
                                    attackerPeer.Address() + "');\n"));
     dir.Write("bundle/res/res/t/after.zml",
@@ -141,7 +142,18 @@ TEST_F(GuestPageRun, RemoteCallSettingsEndWithThePublicApplication) {
                    "');\n"
                    "DWREngine.executeCall('', 'Game', 'save', 'player-token-123', function (d) {\n"
                    "  DBOut('player call ' + d); exitApp(); });\n"));
-    Result r = Run("dod://res/t/start.zml");
+    // The public page moves on once its call has reached its peer, which
+    // then sends it a message: a loaded machine's channel thread may send
+    // the call later than any fixed wait.
+    std::atomic<bool> ran{false};
+    std::thread callHeard([&] {
+        while (!ran && attackerPeer.Received().find("batchId=") == std::string::npos)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        attackerPeer.Write(ChannelWire::Plain(ChannelWire::Int(2) + ChannelWire::Int(1)));
+    });
+    Result r = Run("dod://res/t/start.zml", 3000);
+    ran = true;
+    callHeard.join();
     ASSERT_EQ(r.status, 0) << r.err;
     ASSERT_NE(r.err.find("public channel 1"), std::string::npos) << r.err;
     EXPECT_NE(r.err.find("player call kept"), std::string::npos) << r.err;
@@ -305,21 +317,29 @@ TEST_F(GuestPageRun, ThePlayersNextPageReachesOnlyThePlayersServers) {
                   evil +
                   "');\n"
                   "setTimeout(300, function () { switchApp('dod://res/t/player.zml'); });\n"));
-    // The page load last: the root page's load keeps the application's
-    // scripts, and the page it loads ends the run.
+    // The page load last, once the four requests that answer did: the
+    // root page's load keeps the application's scripts, and the page it
+    // loads ends the run.
     const std::string script =
-        "var x = new XMLHttpRequest(); x.open('GET', '" + player.URL("/xhr") +
-        "'); x.send();\n"
+        "var answered = 0;\n"
+        "function answer(what) { DBOut(what); if (++answered == 4) UIBody.openURL('" +
+        player.URL("/page.zml") +
+        "'); }\n"
+        "var x = new XMLHttpRequest(); x.open('GET', '" +
+        player.URL("/xhr") +
+        "');\n"
+        "x.onreadystatechange = function () { if (x.readyState == 4) answer('player xhr ' + x.status); };\n"
+        "x.send();\n"
         "System.download(['" +
         player.URL("/download.txt") +
-        "'], function (c) { DBOut('player download ' + c); });\n"
+        "'], function (c) { answer('player download ' + c); });\n"
         "System.lockRes('" +
         player.URL("/picture.png") +
         "');\n"
         "DWREngine.setPath('" +
         player.URL("/dwr") +
         "');\n"
-        "DWREngine.executeCall('', 'Game', 'http', 'player-token-1', function (d) { DBOut('player call ' + "
+        "DWREngine.executeCall('', 'Game', 'http', 'player-token-1', function (d) { answer('player call ' + "
         "d); });\n"
         "var ch = System.createDataChannel();\n"
         "ch.setEventHandler(function (c) { DBOut('player channel ' + c); if (c != 1) return;\n"
@@ -330,9 +350,7 @@ TEST_F(GuestPageRun, ThePlayersNextPageReachesOnlyThePlayersServers) {
         playerPeer.Address() +
         "');\n"
         "SocialNet.initWithSecret('K1', 'SECRET');\n"
-        "SocialNet.request({method: 'm', params: {}}, function (ok) { DBOut('player social ' + ok); });\n"
-        "setTimeout(1000, function () { UIBody.openURL('" +
-        player.URL("/page.zml") + "'); });\n";
+        "SocialNet.request({method: 'm', params: {}}, function (ok) { answer('player social ' + ok); });\n";
     dir.Write("bundle/res/res/t/player.zml", Page(script));
     Result r = Run(site.URL("/app/setter.zml"), 1500, {"--social-server", rest.URL()});
     unsetenv("SSL_CERT_FILE");
@@ -347,7 +365,7 @@ TEST_F(GuestPageRun, ThePlayersNextPageReachesOnlyThePlayersServers) {
                                 "POST /dwr/call/plaincall/Game.http.dwr"})
         EXPECT_EQ(Occurrences(sent, request), 1u) << request << "\n" << sent;
     EXPECT_NE(sent.find("player-token-1"), std::string::npos);
-    for (int i = 0; i < 200 && playerPeer.Received().find("player-token-2") == std::string::npos; ++i)
+    for (int i = 0; i < 2000 && playerPeer.Received().find("player-token-2") == std::string::npos; ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     EXPECT_NE(playerPeer.Received().find("player-token-2"), std::string::npos)
         << playerPeer.Received().size();

@@ -88,7 +88,8 @@ protected:
         std::lock_guard<std::mutex> hold(lock);
         return which == "site" ? siteSaw : attackerSaw;
     }
-    // The player's first run: its saves and two cached downloads.
+    // The player's first run: its saves and two cached downloads, ended
+    // once both were answered (a loaded machine's took past half a second).
     void PlayerPlays() {
         SitePage("/player/a.txt", "PLAYER-CACHED-A");
         SitePage("/player/b.txt", "PLAYER-CACHED-B");
@@ -96,10 +97,10 @@ protected:
                   Page("function put(name, text) { var f = WidgetUtil.getFile(name); f.openFile(1); "
                        "f.writeFile(text); f.closeFile(); }\n"
                        "put('scores.txt', 'PLAYER-SCORES'); put('levels/3.dat', 'PLAYER-LEVEL');\n"
+                       "var got = 0;\n"
                        "System.download(['" +
                        site.URL("/player/a.txt") + "', '" + site.URL("/player/b.txt") +
-                       "'], function (c, u) { DBOut('player got ' + c); });\n"
-                       "setTimeout(500, function () { exitApp(); });\n"));
+                       "'], function (c, u) { DBOut('player got ' + c); if (++got == 2) exitApp(); });\n"));
         Result r = Run("dod://res/t/player.zml");
         ASSERT_EQ(r.status, 0) << r.err;
         ASSERT_EQ(Occurrences(r.err, "player got 0"), 2u) << r.err;

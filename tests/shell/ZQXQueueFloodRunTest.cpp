@@ -15,9 +15,12 @@
 
 namespace ZQXQueueFloodRunTestFile {
 
-// The script time limit plus a margin: each flood's script takes a second
-// or two; before, the frames after it took minutes (killed here).
-const int kRunLimitMs = (10000 + 10000) * SweepLimits::slow;
+// The script time limit plus a margin, of the run's CPU time (all its
+// threads): each flood's script takes a second or two; before, the frames
+// after it took minutes. The wall clock only ends a run that hangs: a
+// loaded machine stretched a run of seconds past 20 s of it.
+const long kRunCpuMs = (10000 + 10000) * SweepLimits::slow;
+const int kHangMs = 120000 * SweepLimits::slow;
 
 struct Flood {
     const char* name;
@@ -145,8 +148,9 @@ TEST_P(ZQXQueueFloodRun, TheRunGoesOnAndTheRefusalIsOneLine) {
     Result r = RunZqx(dir,
                       {"--headless", "--bundle", dir / "bundle", "--home", dir / "home", "--audio", "none",
                        "--frames", "90"},
-                      nullptr, kRunLimitMs);
+                      nullptr, kHangMs);
     ASSERT_FALSE(r.killed) << "the frames after the flood did not end";
+    EXPECT_LT(r.cpuMs, kRunCpuMs) << "ms of CPU for the flood and the frames after it";
     EXPECT_EQ(r.status, 0) << r.err.substr(r.err.size() > 4000 ? r.err.size() - 4000 : 0);
     EXPECT_EQ(Occurrences(r.err, std::string(f.flooded) + "\n"), 1u);
     // The page's own timers still run on the frames after it.
@@ -161,7 +165,8 @@ INSTANTIATE_TEST_SUITE_P(Floods, ZQXQueueFloodRun, ::testing::ValuesIn(kFloods),
                          [](const ::testing::TestParamInfo<Flood>& info) { return std::string(info.param.name); });
 
 // Before: SIGTERM waited for the frame that emptied the flooded queue,
-// minutes later.
+// minutes later (the wall-clock bound: a minute, not a loaded machine's
+// seconds).
 TEST(ZQXQueueFloodSignal, SigtermEndsARunThatFloodedItsQueues) {
     TempDir dir;
     WriteFixtureBundle(dir, "7");
@@ -177,7 +182,7 @@ TEST(ZQXQueueFloodSignal, SigtermEndsARunThatFloodedItsQueues) {
                 std::this_thread::sleep_for(std::chrono::milliseconds(10));
             kill(pid, SIGTERM);
         },
-        10000);
+        kHangMs / 2);
     EXPECT_FALSE(r.killed);
     EXPECT_EQ(r.status, 128 + SIGTERM);
     EXPECT_NE(r.err.find("zqx: stopped by signal 15"), std::string::npos);
