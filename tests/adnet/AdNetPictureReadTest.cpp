@@ -42,6 +42,7 @@ void CacheLarge(const std::string& name) {
 
 // What decoding the large picture costs a thread, measured here in this run.
 int64_t DecodingMicros() {
+    LargePng(); // made before the clock starts
     const int64_t start = ThreadCpuMicros();
     EXPECT_TRUE(AdNetImage::FromData(LargePng()));
     return ThreadCpuMicros() - start;
