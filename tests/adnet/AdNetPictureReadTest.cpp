@@ -99,12 +99,8 @@ TEST_F(AdNetPictureReadTest, ALargeAdPictureIsDecodedOffTheMainThread) {
     EXPECT_EQ(4096, view->Image()->Width());
     RecordProperty("decodingUs", static_cast<int>(decoding));
     RecordProperty("mainThreadUs", static_cast<int>(mainThread));
-#if !defined(__SANITIZE_ADDRESS__)
-    // Not under the sanitizer: there turning the pixels into the view's
-    // image (instrumented) costs more than the decoding (in libraries
-    // built without it).
+    // Under the sanitizer too: the view's image words are made on the worker.
     EXPECT_LT(mainThread, decoding / 2) << "decoding " << decoding << " us, main thread " << mainThread << " us";
-#endif
 
     // The banner of an image ad, decoded on the worker, in straight alpha
     // as the file holds it.
