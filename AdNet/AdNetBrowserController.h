@@ -32,7 +32,7 @@ public:
     void ActionSheetClickedButtonAtIndex(int index);
     void LaunchSafari();
     UIBarButtonItem BarButtonItem(const std::string& image, const std::string& disabledImage, bool enabled,
-                                         std::function<void()> action);
+                                  std::function<void()> action);
 
     UIToolbar* BottomToolbar() const { return lpBottomToolbar.get(); }
     UINavigationBar* TopToolbar() const { return lpTopToolbar.get(); }

@@ -45,14 +45,16 @@ void AdNetOpener::AddImageDownload(const std::optional<std::string>& url, const 
         ++iAssetsDecoding;
         std::weak_ptr<AdNetOpener> weak = weak_from_this();
         images.FetchImageNamed(name, [weak, url = *url, name, stretch](std::optional<AdNetImage> picture) {
-            if (std::shared_ptr<AdNetOpener> self = weak.lock()) self->CachedAssetRead(url, name, stretch, picture);
+            if (std::shared_ptr<AdNetOpener> self = weak.lock())
+                self->CachedAssetRead(url, name, stretch, picture);
         });
         return;
     }
     AddAssetDownload(*url, name, cache, stretch);
 }
 
-void AdNetOpener::AddAssetDownload(const std::string& url, const std::string& name, bool cache, bool stretch) {
+void AdNetOpener::AddAssetDownload(const std::string& url, const std::string& name, bool cache,
+                                   bool stretch) {
     SNValue info;
     if (cache || stretch) {
         info = SNValue::Dict();

@@ -58,8 +58,8 @@ std::shared_ptr<UIImage> UIImage::ImageWithPixels(const std::string& name, int w
     if (image->lpImage->Reset(w, h, ZQXImage::ARGB8888, 0) != 0) return nullptr;
     // ARGB8888 stores each ARGB word as it is: whole rows are copied.
     for (int y = 0; y < h; ++y)
-        std::memcpy(image->lpImage->lpRow0 + ptrdiff_t(y) * image->lpImage->iPitch, argb + size_t(y) * size_t(w),
-                    size_t(w) * 4);
+        std::memcpy(image->lpImage->lpRow0 + ptrdiff_t(y) * image->lpImage->iPitch,
+                    argb + size_t(y) * size_t(w), size_t(w) * 4);
     return image;
 }
 

@@ -35,7 +35,8 @@ AdNetImage Picture() {
 // for a name that names no file.
 std::optional<AdNetImage> Fetch(const AdNetImageCache& cache, const std::string& name) {
     std::optional<AdNetImage> got;
-    cache.FetchImageNamed(name, [&got](std::optional<AdNetImage> image) { got = std::move(image); }, nullptr);
+    cache.FetchImageNamed(
+        name, [&got](std::optional<AdNetImage> image) { got = std::move(image); }, nullptr);
     return got;
 }
 
@@ -77,7 +78,8 @@ TEST(AdNetImageCache, ServerNamesCannotLeaveTheFolder) {
                                     std::string("nul\0x", 5)}) {
         EXPECT_EQ(-1, cache.StoreImage(Picture(), name)) << name;
         EXPECT_FALSE(cache.ImageIsInCache(name));
-        EXPECT_FALSE(cache.FetchImageNamed(name, [](std::optional<AdNetImage>) { ADD_FAILURE(); }, nullptr));
+        EXPECT_FALSE(cache.FetchImageNamed(
+            name, [](std::optional<AdNetImage>) { ADD_FAILURE(); }, nullptr));
     }
     EXPECT_FALSE(Exists(dir / "escaped"));
     EXPECT_EQ(0, cache.StoreImage(Picture(), "icon..png")); // dots inside a name are fine

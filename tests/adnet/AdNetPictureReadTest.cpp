@@ -100,7 +100,8 @@ TEST_F(AdNetPictureReadTest, ALargeAdPictureIsDecodedOffTheMainThread) {
     RecordProperty("decodingUs", static_cast<int>(decoding));
     RecordProperty("mainThreadUs", static_cast<int>(mainThread));
     // Under the sanitizer too: the view's image words are made on the worker.
-    EXPECT_LT(mainThread, decoding / 2) << "decoding " << decoding << " us, main thread " << mainThread << " us";
+    EXPECT_LT(mainThread, decoding / 2)
+        << "decoding " << decoding << " us, main thread " << mainThread << " us";
 
     // The banner of an image ad, decoded on the worker, in straight alpha
     // as the file holds it.
@@ -175,11 +176,13 @@ TEST_F(AdNetPictureReadTest, ACachedPictureIsDecodedAndShapedOffTheMainThread) {
     const int64_t wrapping = ThreadCpuMicros() - start;
     ASSERT_TRUE(icon);
     EXPECT_EQ(4096, icon->Width());
-    EXPECT_EQ(0xC8C8C8C8u, icon->Pixels()->GetPixelColor(4095, 4095)) << "straight alpha, as the file holds it";
+    EXPECT_EQ(0xC8C8C8C8u, icon->Pixels()->GetPixelColor(4095, 4095))
+        << "straight alpha, as the file holds it";
     RecordProperty("decodingUs", static_cast<int>(decoding));
     RecordProperty("mainThreadUs", static_cast<int>(mainThread));
     RecordProperty("wrappingUs", static_cast<int>(wrapping));
-    EXPECT_LT(mainThread, decoding / 2) << "decoding " << decoding << " us, main thread " << mainThread << " us";
+    EXPECT_LT(mainThread, decoding / 2)
+        << "decoding " << decoding << " us, main thread " << mainThread << " us";
     EXPECT_LT(wrapping, decoding / 4) << "decoding " << decoding << " us, wrapping " << wrapping << " us";
 }
 
