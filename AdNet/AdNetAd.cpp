@@ -44,14 +44,17 @@ AdNetAd::~AdNetAd() {
     // Cancelled outside the ad's lock: a download answering on its own
     // thread holds its lock while it waits for the ad's.
     std::set<std::shared_ptr<AdNetURLDownload>> downloads;
+    std::shared_ptr<ZQXPictureRead> read;
     {
         std::lock_guard<std::recursive_mutex> hold(iLock);
         iDying = true; // a download answering meanwhile starts no other
         downloads.swap(iDownloads);
+        read.swap(lpActionRead);
         if (lpFlexAd) lpFlexAd->SetDelegate(nullptr);
     }
     for (const auto& d : downloads)
         d->Cancel();
+    if (read) read->Cancel();
 }
 
 void AdNetAd::SetDelegate(AdNetDelegateWrapper* wrapper) {
@@ -309,15 +312,18 @@ void AdNetAd::RequestDidSucceed() {
 // downloads, whose answers wait for that lock on their own threads.
 void AdNetAd::RequestDidFail(const std::string& reason) {
     std::set<std::shared_ptr<AdNetURLDownload>> downloads;
+    std::shared_ptr<ZQXPictureRead> read;
     {
         std::lock_guard<std::recursive_mutex> hold(iLock);
         if (iState == kFailed) return; // two failing downloads fail the ad once
         CancelInterstitialTimeout();
         downloads.swap(iDownloads); // later downloads are not tracked
+        read.swap(lpActionRead);
         iState = kFailed;
     }
     if (!reason.empty()) ZQX_DPF(2, "<AdNet> Ad failed: %s.", reason.c_str());
     for (const auto& d : downloads)
         d->Cancel();
+    if (read) read->Cancel();
     if (AdNetAdDelegate* d = lpAdDelegate) d->AdDidFailToLoad(this);
 }

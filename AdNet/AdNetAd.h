@@ -118,6 +118,7 @@ private:
     // A download's answer, with its picture decoded (read) for the states
     // that wait for pictures.
     void Answered(AdNetURLDownload* download, ZQXPictureRead* read);
+    void CachedIconRead(std::optional<AdNetImage> image);
     explicit AdNetAd(int format);
     void CheckViewController();
     void FinishCheckViewController();
@@ -172,6 +173,7 @@ private:
     std::optional<std::string> iUserString;
     std::optional<AdNetImage> iUserImage;
     std::optional<AdNetImage> iActionImage;
+    std::shared_ptr<ZQXPictureRead> lpActionRead; // the cached action icon, decoding
     std::optional<std::string> iSuggestionUrl, iSearchPlaceholder, iSearchHelpURL;
     std::optional<std::string> iBannerURL;
     std::shared_ptr<AdNetOpener> lpOpener;

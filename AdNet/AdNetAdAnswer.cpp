@@ -147,7 +147,7 @@ void AdNetAd::Answered(AdNetURLDownload* download, ZQXPictureRead* read) {
             }
             if (download->Identifier() == "userImage") iUserImage = std::move(image);
             if (download->Identifier() == "actionIcon") iActionImage = std::move(image);
-            if (iDownloads.empty()) next = kImagesDone;
+            if (iDownloads.empty() && !lpActionRead) next = kImagesDone;
             break;
         }
         case kBuildingFlexAd:
@@ -171,6 +171,17 @@ void AdNetAd::Answered(AdNetURLDownload* download, ZQXPictureRead* read) {
     case kClickAnswer: PerformClickWithData(data); break;
     default: break;
     }
+}
+
+void AdNetAd::CachedIconRead(std::optional<AdNetImage> image) {
+    {
+        std::lock_guard<std::recursive_mutex> hold(iLock);
+        if (iState != kLoadingImages || !lpActionRead) return;
+        lpActionRead.reset();
+        iActionImage = std::move(image); // a damaged file shows no icon
+        if (!iDownloads.empty()) return;
+    }
+    RequestDidSucceed();
 }
 
 void AdNetAd::DownloadDidFail(AdNetURLDownload* download) {
@@ -247,9 +258,13 @@ void AdNetAd::LoadAdWithData(const std::string& data) {
     AddDownload(*iBannerURL, true, "userImage", std::nullopt, "");
     if (iState != kLoadingImages) return; // a banner URL refused at once failed the ad
     AdNetImageCache& cache = AdNetImageCache::SharedCache();
-    if (cache.ImageIsInCache(*iActionImageName))
-        iActionImage = cache.FetchImageNamed(*iActionImageName);
-    else if (*iActionImageName != "search")
+    if (cache.ImageIsInCache(*iActionImageName)) {
+        // Decoded off the main thread; the ad loads once it and the banner are in.
+        std::weak_ptr<AdNetAd> weak = weak_from_this();
+        lpActionRead = cache.FetchImageNamed(*iActionImageName, [weak](std::optional<AdNetImage> image) {
+            if (std::shared_ptr<AdNetAd> ad = weak.lock()) ad->CachedIconRead(std::move(image));
+        });
+    } else if (*iActionImageName != "search")
         AddDownload(AdNetProfile::Shared().staticHost + "/static/iphone/img/" +
                         AdNetURLDownload::EncodeURL(*iActionImageName) + ".png",
                     true, "actionIcon", std::nullopt, "");

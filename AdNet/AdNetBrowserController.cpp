@@ -86,6 +86,11 @@ UIBarButtonItem AdNetBrowserController::BarButtonItem(const std::string& image, 
     return item;
 }
 
+void AdNetBrowserController::CachedImageIn(const std::string& name) {
+    AdNetWebViewController::CachedImageIn(name);
+    RefreshBottomToolbar();
+}
+
 void AdNetBrowserController::RefreshBottomToolbar() {
     if (!lpBottomToolbar) return;
     std::weak_ptr<AdNetModalViewController> weak = shared_from_this();

@@ -31,8 +31,8 @@ public:
     void SystemAction();
     void ActionSheetClickedButtonAtIndex(int index);
     void LaunchSafari();
-    static UIBarButtonItem BarButtonItem(const std::string& image, const std::string& disabledImage, bool enabled,
-                                         std::function<void()> action);
+    UIBarButtonItem BarButtonItem(const std::string& image, const std::string& disabledImage, bool enabled,
+                                  std::function<void()> action);
 
     UIToolbar* BottomToolbar() const { return lpBottomToolbar.get(); }
     UINavigationBar* TopToolbar() const { return lpTopToolbar.get(); }
@@ -44,6 +44,9 @@ public:
     void WebViewDidStartLoad(AdNetWebView* view) override;
     void WebViewDidFinishLoad(AdNetWebView* view) override;
     bool WebViewDidFailLoad(AdNetWebView* view, const UIWebError& error) override;
+
+protected:
+    void CachedImageIn(const std::string& name) override;
 
 private:
     std::shared_ptr<UIToolbar> lpBottomToolbar;

@@ -15,7 +15,7 @@ bool AdNetReadFile(const std::string& path, std::string& out) {
     return !in.bad();
 }
 
-const ZQXPictureRead::Limits AdNetImage::kLimits{4096, true, false};
+const ZQXPictureRead::Limits AdNetImage::kLimits{4096, true, false, true};
 
 std::optional<AdNetImage> AdNetImage::FromData(const std::string& bytes) {
     AdNetImage image;
@@ -35,6 +35,7 @@ std::optional<AdNetImage> AdNetImage::From(ZQXPictureRead& read) {
     image.width = read.Width();
     image.height = read.Height();
     image.rgba = std::move(read.Pixels());
+    image.argb = std::move(read.ARGB());
     return image;
 }
 
@@ -62,11 +63,12 @@ bool AdNetImageCache::ImageIsInCache(const std::string& name) const {
     return ZQXDate::NowTime() - modified <= kFreshSeconds * 1000;
 }
 
-std::optional<AdNetImage> AdNetImageCache::FetchImageNamed(const std::string& name) const {
-    if (!IsSafeName(name)) return std::nullopt;
-    std::string bytes;
-    if (!AdNetReadFile(sFolder + "/" + name, bytes)) return std::nullopt;
-    return AdNetImage::FromData(bytes);
+std::shared_ptr<ZQXPictureRead> AdNetImageCache::FetchImageNamed(const std::string& name, Fetched fetched,
+                                                                 ZQXMainThread* on) const {
+    if (!IsSafeName(name)) return nullptr;
+    return ZQXPictureRead::StartFile(
+        sFolder + "/" + name, AdNetImage::kLimits,
+        [fetched = std::move(fetched)](ZQXPictureRead& read) { fetched(AdNetImage::From(read)); }, on);
 }
 
 int AdNetImageCache::StoreImage(const AdNetImage& image, const std::string& name) const {

@@ -1,5 +1,7 @@
 #pragma once
 #include <cstdint>
+#include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -15,6 +17,10 @@ struct AdNetImage {
     int width = 0;
     int height = 0;
     std::vector<uint8_t> rgba;
+    // The same pixels as the ARGB words a UI image holds, made with the
+    // decoding off the main thread (Read, FetchImageNamed); empty for a
+    // picture made otherwise.
+    std::vector<uint32_t> argb;
 
     // What the ad client decodes: up to 4096 x 4096, straight alpha. The
     // pictures come from the ad server, not from a page: their pixels are
@@ -23,7 +29,7 @@ struct AdNetImage {
     static const ZQXPictureRead::Limits kLimits;
 
     // A PNG, JPEG or GIF file's picture; empty when the bytes are none.
-    // Decodes here: for the client's own small cached files.
+    // Decodes here, without the ARGB words.
     static std::optional<AdNetImage> FromData(const std::string& bytes);
     // Decodes bytes off the main thread (ZQXPictureRead); deliver gets the
     // read on the main thread, unless the returned read is cancelled first.
@@ -53,7 +59,13 @@ public:
     const std::string& Folder() const { return sFolder; }
     // The file exists and was written at most kFreshSeconds ago (engine clock).
     bool ImageIsInCache(const std::string& name) const;
-    std::optional<AdNetImage> FetchImageNamed(const std::string& name) const;
+    // Reads and decodes the named file off the main thread: fetched gets
+    // its picture (empty when there is none) on the main thread whose queue
+    // `on` is, unless the returned read is cancelled first. Null, and
+    // nothing delivered, for a name that names no file.
+    using Fetched = std::function<void(std::optional<AdNetImage>)>;
+    std::shared_ptr<ZQXPictureRead> FetchImageNamed(const std::string& name, Fetched fetched,
+                                                    ZQXMainThread* on = ZQXMainThread::Static()) const;
     // Writes the image as the named PNG file (created or replaced); 0, or
     // -1 for a bad name or image or when the file cannot be written.
     int StoreImage(const AdNetImage& image, const std::string& name) const;

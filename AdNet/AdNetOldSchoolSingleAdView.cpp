@@ -16,6 +16,9 @@
 
 std::shared_ptr<UIImage> AdNetOldSchoolSingleAdView::ImageFrom(const AdNetImage& image, const std::string& name) {
     if (image.width <= 0 || image.height <= 0) return nullptr;
+    // A decoded picture brings its words, made off the main thread.
+    if (image.argb.size() == size_t(image.width) * image.height)
+        return UIImage::ImageWithPixels(name, image.width, image.height, image.argb.data());
     std::vector<uint32_t> argb(size_t(image.width) * image.height);
     for (size_t i = 0; i < argb.size(); ++i) {
         const uint8_t* p = &image.rgba[i * 4];

@@ -17,6 +17,7 @@ class AdNetOpener;
 class AdNetWebViewController;
 class AdNetURLDownload;
 class ZQXPictureRead;
+struct AdNetImage;
 class AdNetView;
 class UIImage;
 
@@ -171,13 +172,17 @@ private:
     // A video picture arrived (or failed: no picture).
     void AssetDownloaded(AdNetURLDownload* download);
     void AssetRead(const std::string& name, const SNValue& info, ZQXPictureRead& read);
+    void AddAssetDownload(const std::string& url, const std::string& name, bool cache, bool stretch);
+    void CachedAssetRead(const std::string& url, const std::string& name, bool stretch,
+                         const std::optional<AdNetImage>& picture);
+    void AssetsMaybeDone(); // the last picture in shows the page
 
     AdNetDelegateWrapper* lpWrapper = nullptr;
     // Not held: a download in flight is held by its transfer and holds this
     // opener until it is answered.
     std::vector<std::weak_ptr<AdNetURLDownload>> iDownloads;
     bool iLoadingAssets = false;
-    int iAssetsDecoding = 0; // pictures downloaded, not yet decoded
+    int iAssetsDecoding = 0; // pictures downloaded or cached, not yet decoded
     std::map<std::string, std::shared_ptr<UIImage>> iAssets;
     SNValue iParameters;
     int iAction = kNone;

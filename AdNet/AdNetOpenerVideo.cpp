@@ -38,22 +38,43 @@ void AdNetOpener::AddImageDownload(const std::optional<std::string>& url, const 
                                    bool stretch) {
     if (!url) return;
     AdNetImageCache& images = AdNetImageCache::SharedCache();
-    if (cache && images.ImageIsInCache(name)) {
-        if (std::optional<AdNetImage> cached = images.FetchImageNamed(name)) {
-            std::shared_ptr<UIImage> image = AdNetOldSchoolSingleAdView::ImageFrom(*cached, name);
-            if (stretch) image = Stretchable(image);
-            if (image) iAssets[name] = image;
-            return;
-        }
-    }
     iLoadingAssets = true;
+    if (cache && images.ImageIsInCache(name)) {
+        // Decoded off the main thread as a downloaded one; a file that gives
+        // no picture is downloaded again.
+        ++iAssetsDecoding;
+        std::weak_ptr<AdNetOpener> weak = weak_from_this();
+        images.FetchImageNamed(name, [weak, url = *url, name, stretch](std::optional<AdNetImage> picture) {
+            if (std::shared_ptr<AdNetOpener> self = weak.lock())
+                self->CachedAssetRead(url, name, stretch, picture);
+        });
+        return;
+    }
+    AddAssetDownload(*url, name, cache, stretch);
+}
+
+void AdNetOpener::AddAssetDownload(const std::string& url, const std::string& name, bool cache,
+                                   bool stretch) {
     SNValue info;
     if (cache || stretch) {
         info = SNValue::Dict();
         if (cache) info.Set("c", SNValue::Text("1"));
         if (stretch) info.Set("s", SNValue::Text("1"));
     }
-    AddDownload(*url, name, std::nullopt, "", 0, info);
+    AddDownload(url, name, std::nullopt, "", 0, info);
+}
+
+void AdNetOpener::CachedAssetRead(const std::string& url, const std::string& name, bool stretch,
+                                  const std::optional<AdNetImage>& picture) {
+    --iAssetsDecoding;
+    if (!picture) {
+        AddAssetDownload(url, name, true, stretch);
+    } else {
+        std::shared_ptr<UIImage> image = AdNetOldSchoolSingleAdView::ImageFrom(*picture, name);
+        if (stretch) image = Stretchable(image);
+        if (image) iAssets[name] = image;
+    }
+    AssetsMaybeDone();
 }
 
 void AdNetOpener::AssetDownloaded(AdNetURLDownload* download) {
@@ -79,6 +100,10 @@ void AdNetOpener::AssetRead(const std::string& name, const SNValue& info, ZQXPic
     } else if (read.ForWantOfMemory()) {
         ZQX_DPF(2, "<AdNet> the video picture \"%s\" %s", name.c_str(), AdNetImage::Refusal(read).c_str());
     }
+    AssetsMaybeDone();
+}
+
+void AdNetOpener::AssetsMaybeDone() {
     if (!iDownloads.empty() || iAssetsDecoding > 0) return;
     iLoadingAssets = false;
     AdNetLandingPages::Current()->DisplayVideoPlayer(*this);

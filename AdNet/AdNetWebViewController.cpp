@@ -26,6 +26,8 @@ AdNetWebViewController::AdNetWebViewController(bool transparent)
 }
 
 AdNetWebViewController::~AdNetWebViewController() {
+    for (const auto& read : iCachedReads)
+        if (read.second) read.second->Cancel();
     lpWebView->SetListener(nullptr);
     lpWebView->SetAdnetViewController(nullptr);
     lpWebView->StopLoading();
@@ -33,8 +35,30 @@ AdNetWebViewController::~AdNetWebViewController() {
 }
 
 std::shared_ptr<UIImage> AdNetWebViewController::CachedImage(const std::string& name) {
-    std::optional<AdNetImage> image = AdNetImageCache::SharedCache().FetchImageNamed(name);
-    return image ? AdNetOldSchoolSingleAdView::ImageFrom(*image, name) : nullptr;
+    auto in = iCachedImages.find(name);
+    if (in != iCachedImages.end()) return in->second;
+    if (iCachedReads.count(name)) return nullptr; // reading, or none
+    // The read is cancelled by the destructor: it may hold this page bare.
+    iCachedReads[name] =
+        AdNetImageCache::SharedCache().FetchImageNamed(name, [this, name](std::optional<AdNetImage> image) {
+            if (!image) return;
+            iCachedImages[name] = AdNetOldSchoolSingleAdView::ImageFrom(*image, name);
+            CachedImageIn(name);
+        });
+    return nullptr;
+}
+
+void AdNetWebViewController::CachedImageIn(const std::string& name) {
+    if (name == "close") ShowCloseImage();
+}
+
+void AdNetWebViewController::ShowCloseImage() {
+    if (!lpCloseButton) return;
+    std::shared_ptr<UIImage> close = CachedImage("close");
+    if (close) lpCloseButton->SetImage(close, false);
+    // Placed once; a picture in later keeps the place (it may be out in the window).
+    const CGPoint o = lpCloseButton->Superview() ? lpCloseButton->Frame().origin : CloseButtonOrigin();
+    lpCloseButton->SetFrame(CGRectMake(o.x, o.y, close ? close->Width() : 0, close ? close->Height() : 0));
 }
 
 void AdNetWebViewController::SetAnalytics(const std::shared_ptr<AdNetAnalyticsData>& analytics) {
@@ -70,10 +94,7 @@ void AdNetWebViewController::LoadViewWithBounds(const CGRect& bounds) {
     View()->SetBackgroundColor(lpWebView->Transparent() ? 0 : lpWebView->BackgroundColor());
     if (ShowCloseButton()) {
         lpCloseButton = std::make_shared<UIButton>();
-        std::shared_ptr<UIImage> close = CachedImage("close");
-        if (close) lpCloseButton->SetImage(close, false);
-        const CGPoint o = CloseButtonOrigin();
-        lpCloseButton->SetFrame(CGRectMake(o.x, o.y, close ? close->Width() : 0, close ? close->Height() : 0));
+        ShowCloseImage();
         std::weak_ptr<AdNetModalViewController> weak = shared_from_this();
         lpCloseButton->AddTouchUpInside([weak] {
             if (auto self = weak.lock()) self->RelinquishScreen();

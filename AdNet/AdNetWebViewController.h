@@ -1,4 +1,5 @@
 #pragma once
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -9,6 +10,7 @@
 class UIActivityIndicatorView;
 class UIButton;
 class UIImage;
+class ZQXPictureRead;
 
 // The full-screen landing page of "screen" clicks (a form sheet on a
 // tablet): one ad web view, centred at the page's content size when it has
@@ -35,8 +37,10 @@ public:
     bool Loaded() const { return iLoaded; }
     const CGRect& InitialFrame() const { return iInitialFrame; }
 
-    // A picture of the image cache, null when it has none of that name.
-    static std::shared_ptr<UIImage> CachedImage(const std::string& name);
+    // A picture of the image cache, decoded off the main thread: null until
+    // it is in (CachedImageIn(name) runs then) and when there is none. The
+    // first ask of a name starts its read; a page closed first cancels it.
+    std::shared_ptr<UIImage> CachedImage(const std::string& name);
 
     void SetAnalytics(const std::shared_ptr<AdNetAnalyticsData>& analytics) override;
     void SetPubDelegate(AdNetDelegateWrapper* wrapper) override;
@@ -56,13 +60,19 @@ public:
     void WebViewDidFinishLoad(AdNetWebView* view) override;
 
 protected:
+    // A cached picture asked for is in (shows the close button's).
+    virtual void CachedImageIn(const std::string& name);
     void DropLoadingSpinner() { lpLoadingSpinner.reset(); }
     void MoveCloseButtonOutIfNecessary();
     void MoveCloseButtonInIfNecessary();
 
 private:
+    void ShowCloseImage();
+
     std::shared_ptr<AdNetWebView> lpWebView;
     std::shared_ptr<UIButton> lpCloseButton;
+    std::map<std::string, std::shared_ptr<ZQXPictureRead>> iCachedReads; // asked for
+    std::map<std::string, std::shared_ptr<UIImage>> iCachedImages;       // in
     bool iLoaded = false;
     CGRect iInitialFrame;
     std::shared_ptr<UIActivityIndicatorView> lpLoadingSpinner;

@@ -132,6 +132,24 @@ bool ZQXPictureRead::ReadFile() {
     return ok;
 }
 
+bool ZQXPictureRead::MakeWords() {
+    // The pixels and their words stay within the 8 bytes a pixel admitted.
+    const size_t count = size_t(iWidth) * iHeight;
+    try {
+        iARGB.resize(count);
+    } catch (const std::bad_alloc&) {
+        if (iLimits.pageCaused) ZQXMemBudget::Refuse(int64_t(count) * 4);
+        iWhy = PlatformImageDecoder::Failure::kNoMemory;
+        iRefusedBytes = int64_t(count) * 4;
+        return false;
+    }
+    for (size_t i = 0; i < count; ++i) {
+        const uint8_t* p = &iRGBA[i * 4];
+        iARGB[i] = uint32_t(p[3]) << 24 | uint32_t(p[0]) << 16 | uint32_t(p[1]) << 8 | p[2];
+    }
+    return true;
+}
+
 void ZQXPictureRead::Run() {
     if (!bCancelled.load(std::memory_order_relaxed) && (sPath.empty() || ReadFile())) {
         PlatformImageDecoder::Failure why = PlatformImageDecoder::Failure::kNone;
@@ -139,6 +157,9 @@ void ZQXPictureRead::Run() {
                        iHeight, iRGBA, &why, &iRefusedBytes)) {
             iWidth = iHeight = 0;
             iWhy = why;
+        } else if (iLimits.argbWords && !MakeWords()) {
+            iWidth = iHeight = 0;
+            std::vector<uint8_t>().swap(iRGBA);
         }
     }
     std::string().swap(sBytes);

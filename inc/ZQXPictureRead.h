@@ -30,6 +30,9 @@ public:
         // (ZQXMemBudget::Refuse); one no page asked for (the ad client's)
         // is refused alone.
         bool pageCaused;
+        // Also hand the pixels as ARGB words (what a UI image holds), made
+        // on the worker so that the main thread only copies them.
+        bool argbWords = false;
     };
     // Runs on the main thread with the finished read. What it captures is
     // let go on the main thread too, or on the worker when the queue is
@@ -68,6 +71,7 @@ public:
     int Width() const { return iWidth; }
     int Height() const { return iHeight; }
     std::vector<uint8_t>& Pixels() { return iRGBA; } // 4 bytes a pixel, rows top down
+    std::vector<uint32_t>& ARGB() { return iARGB; }  // the same pixels, with argbWords
     PlatformImageDecoder::Failure Why() const { return iWhy; }
     bool ForWantOfMemory() const { return iWhy == PlatformImageDecoder::Failure::kNoMemory; }
     // The bytes memory refused (pixels, or the file's copy); 0 when none.
@@ -88,6 +92,7 @@ private:
     void Run();     // worker
     void Deliver(); // main thread
     bool ReadFile(); // worker
+    bool MakeWords(); // worker
 
     const Limits iLimits;
     ZQXMainThread* const lpOn;
@@ -96,6 +101,7 @@ private:
     std::string sBytes, sPath; // the worker's until done
     int iWidth = 0, iHeight = 0;
     std::vector<uint8_t> iRGBA;
+    std::vector<uint32_t> iARGB;
     PlatformImageDecoder::Failure iWhy = PlatformImageDecoder::Failure::kNone;
     int64_t iRefusedBytes = 0;
     std::atomic<bool> bCancelled{false};

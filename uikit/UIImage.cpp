@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <mutex>
 #include <vector>
 
@@ -55,9 +56,10 @@ std::shared_ptr<UIImage> UIImage::ImageWithPixels(const std::string& name, int w
     image->sName = name;
     image->lpImage = ZQXRawImage::Create();
     if (image->lpImage->Reset(w, h, ZQXImage::ARGB8888, 0) != 0) return nullptr;
+    // ARGB8888 stores each ARGB word as it is: whole rows are copied.
     for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x)
-            image->lpImage->SetPixelColor(x, y, argb[size_t(y) * size_t(w) + size_t(x)]);
+        std::memcpy(image->lpImage->lpRow0 + ptrdiff_t(y) * image->lpImage->iPitch,
+                    argb + size_t(y) * size_t(w), size_t(w) * 4);
     return image;
 }
 

@@ -31,16 +31,27 @@ AdNetImage Picture() {
     return image;
 }
 
+// The cache's read, run here (no main loop): what it delivers, or nothing
+// for a name that names no file.
+std::optional<AdNetImage> Fetch(const AdNetImageCache& cache, const std::string& name) {
+    std::optional<AdNetImage> got;
+    cache.FetchImageNamed(
+        name, [&got](std::optional<AdNetImage> image) { got = std::move(image); }, nullptr);
+    return got;
+}
+
 TEST(AdNetImageCache, StoresFetchesAndAges) {
     TempDir dir;
     AdNetImageCache cache(dir / "adnet/image_cache");
     ASSERT_EQ(0, cache.StoreImage(Picture(), "back"));
     const std::string file = dir / "adnet/image_cache/back";
     ASSERT_TRUE(Exists(file));
-    auto back = cache.FetchImageNamed("back");
+    auto back = Fetch(cache, "back");
     ASSERT_TRUE(back);
     EXPECT_EQ(2, back->width);
     EXPECT_EQ(Picture().rgba, back->rgba);
+    // With the words a UI image holds, made with the decoding.
+    EXPECT_EQ((std::vector<uint32_t>{0xFFFF0000u, 0xFF0AC81Eu}), back->argb);
 
     const int64_t written = 1300000000;
     SetModified(file, written);
@@ -53,10 +64,10 @@ TEST(AdNetImageCache, StoresFetchesAndAges) {
         EXPECT_FALSE(cache.ImageIsInCache("back"));
     }
     EXPECT_FALSE(cache.ImageIsInCache("close"));
-    EXPECT_FALSE(cache.FetchImageNamed("close"));
+    EXPECT_FALSE(Fetch(cache, "close"));
     // Not a picture: no image.
     dir.Write("adnet/image_cache/junk", "not a png");
-    EXPECT_FALSE(cache.FetchImageNamed("junk"));
+    EXPECT_FALSE(Fetch(cache, "junk"));
 }
 
 TEST(AdNetImageCache, ServerNamesCannotLeaveTheFolder) {
@@ -67,7 +78,8 @@ TEST(AdNetImageCache, ServerNamesCannotLeaveTheFolder) {
                                     std::string("nul\0x", 5)}) {
         EXPECT_EQ(-1, cache.StoreImage(Picture(), name)) << name;
         EXPECT_FALSE(cache.ImageIsInCache(name));
-        EXPECT_FALSE(cache.FetchImageNamed(name));
+        EXPECT_FALSE(cache.FetchImageNamed(
+            name, [](std::optional<AdNetImage>) { ADD_FAILURE(); }, nullptr));
     }
     EXPECT_FALSE(Exists(dir / "escaped"));
     EXPECT_EQ(0, cache.StoreImage(Picture(), "icon..png")); // dots inside a name are fine

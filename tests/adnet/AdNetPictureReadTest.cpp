@@ -4,13 +4,18 @@
 // goes while its picture decodes is left alone.
 #include "AdNetDelegateWrapper.h"
 #include "AdNetImageView.h"
+#include "AdNetOldSchoolSingleAdView.h"
 #include "AdNetRig.h"
+#include "AdNetWebViewController.h"
 #include "UIImage.h"
+#include "ZQXImage.h"
 #include "ZQXLogCapture.h"
 #include "ZQXMemBudget.h"
 #include "ZQXPictureRead.h"
 
 #include <gtest/gtest.h>
+
+#include <fstream>
 
 #include <time.h>
 
@@ -28,6 +33,19 @@ int64_t ThreadCpuMicros() {
 const std::string& LargePng() {
     static const std::string bytes = PngBytes(4096, 4096);
     return bytes;
+}
+
+// The large picture as the image cache's file of that name.
+void CacheLarge(const std::string& name) {
+    std::ofstream(AdNetImageCache::SharedCache().Folder() + "/" + name, std::ios::binary) << LargePng();
+}
+
+// What decoding the large picture costs a thread, measured here in this run.
+int64_t DecodingMicros() {
+    LargePng(); // made before the clock starts
+    const int64_t start = ThreadCpuMicros();
+    EXPECT_TRUE(AdNetImage::FromData(LargePng()));
+    return ThreadCpuMicros() - start;
 }
 
 class AdNetPictureReadTest : public ::testing::Test {
@@ -69,10 +87,8 @@ protected:
 // was decoded too; the banner's own downloads answer on their transfer
 // threads, and decode on the worker now as well.
 TEST_F(AdNetPictureReadTest, ALargeAdPictureIsDecodedOffTheMainThread) {
-    // What decoding the picture costs a thread, measured here in this run.
-    int64_t start = ThreadCpuMicros();
-    ASSERT_TRUE(AdNetImage::FromData(LargePng()));
-    const int64_t decoding = ThreadCpuMicros() - start;
+    const int64_t decoding = DecodingMicros();
+    int64_t start = 0;
 
     server.Route("/big.png", {200, LargePng(), "", false});
     auto view = std::make_shared<AdNetImageView>(CGRectMake(0, 0, 320, 48));
@@ -83,12 +99,9 @@ TEST_F(AdNetPictureReadTest, ALargeAdPictureIsDecodedOffTheMainThread) {
     EXPECT_EQ(4096, view->Image()->Width());
     RecordProperty("decodingUs", static_cast<int>(decoding));
     RecordProperty("mainThreadUs", static_cast<int>(mainThread));
-#if !defined(__SANITIZE_ADDRESS__)
-    // Not under the sanitizer: there turning the pixels into the view's
-    // image (instrumented) costs more than the decoding (in libraries
-    // built without it).
-    EXPECT_LT(mainThread, decoding / 2) << "decoding " << decoding << " us, main thread " << mainThread << " us";
-#endif
+    // Under the sanitizer too: the view's image words are made on the worker.
+    EXPECT_LT(mainThread, decoding / 2)
+        << "decoding " << decoding << " us, main thread " << mainThread << " us";
 
     // The banner of an image ad, decoded on the worker, in straight alpha
     // as the file holds it.
@@ -143,6 +156,50 @@ TEST_F(AdNetPictureReadTest, AViewClosedWhileItsPictureDecodesIsLeftAlone) {
     kept->SetImageURL(server.URL("/big.png"));
     ASSERT_TRUE(PumpUntil([&] { return kept->Image() != nullptr; }));
     EXPECT_EQ(4096, kept->Image()->Width());
+}
+
+// The action icon an ad takes from the image cache is read and decoded on
+// the worker, and turned into the ARGB words of the view's image there too:
+// the main thread only copies them.
+TEST_F(AdNetPictureReadTest, ACachedPictureIsDecodedAndShapedOffTheMainThread) {
+    const int64_t decoding = DecodingMicros();
+    CacheLarge("search");
+    int64_t start = ThreadCpuMicros();
+    std::shared_ptr<AdNetAd> ad = Run(PngBytes(320, 48));
+    const int64_t mainThread = ThreadCpuMicros() - start;
+    ASSERT_EQ(AdNetAd::kLoaded, ad->GetState());
+    ASSERT_TRUE(ad->ActionImage());
+    EXPECT_EQ(4096, ad->ActionImage()->width);
+
+    start = ThreadCpuMicros();
+    std::shared_ptr<UIImage> icon = AdNetOldSchoolSingleAdView::ImageFrom(*ad->ActionImage(), "search");
+    const int64_t wrapping = ThreadCpuMicros() - start;
+    ASSERT_TRUE(icon);
+    EXPECT_EQ(4096, icon->Width());
+    EXPECT_EQ(0xC8C8C8C8u, icon->Pixels()->GetPixelColor(4095, 4095))
+        << "straight alpha, as the file holds it";
+    RecordProperty("decodingUs", static_cast<int>(decoding));
+    RecordProperty("mainThreadUs", static_cast<int>(mainThread));
+    RecordProperty("wrappingUs", static_cast<int>(wrapping));
+    EXPECT_LT(mainThread, decoding / 2)
+        << "decoding " << decoding << " us, main thread " << mainThread << " us";
+    EXPECT_LT(wrapping, decoding / 4) << "decoding " << decoding << " us, wrapping " << wrapping << " us";
+}
+
+// A page that closes while its cached picture (the close button's) decodes
+// is left alone; one that stays shows it once it is in.
+TEST_F(AdNetPictureReadTest, APageClosedWhileItsCachedPictureDecodesIsLeftAlone) {
+    CacheLarge("close");
+    std::shared_ptr<AdNetWebViewController> page = AdNetWebViewController::Create(false);
+    EXPECT_FALSE(page->CachedImage("close")) << "not in before the worker decoded it";
+    page.reset();
+    ASSERT_TRUE(ZQXPictureRead::WaitIdle(20000));
+    ZQXMainThread::Static()->RunPending(0); // the delivery finds no one
+
+    std::shared_ptr<AdNetWebViewController> kept = AdNetWebViewController::Create(false);
+    kept->CachedImage("close");
+    ASSERT_TRUE(PumpUntil([&] { return kept->CachedImage("close") != nullptr; }));
+    EXPECT_EQ(4096, kept->CachedImage("close")->Width());
 }
 
 } // namespace ad_net_picture_read_test

@@ -402,7 +402,7 @@ TEST_F(AdNetVideoPageTest, ThePicturesAreCachedOrDownloadedAndFailuresCountAsDon
     EXPECT_FALSE(AdNetImageCache::SharedCache().ImageIsInCache("up"));
 
     // Again: the cached picture is not fetched; with every picture cached
-    // the page shows at once (on the next cycle).
+    // the page shows once the worker has decoded them.
     std::shared_ptr<AdNetOpener> again = AdNetOpener::CreateWithJSON(movie(), &screen.wrapper);
     again->Open();
     ASSERT_TRUE(PumpUntil([&] { return shown.size() == 2; }));
@@ -413,11 +413,12 @@ TEST_F(AdNetVideoPageTest, ThePicturesAreCachedOrDownloadedAndFailuresCountAsDon
             server.URL("/splash.png") + "\",\"c\":1}}}",
         &screen.wrapper);
     cached->Open();
+    EXPECT_TRUE(cached->LoadingAssets()) << "decoding off the main thread";
+    EXPECT_EQ(2u, shown.size());
+    ASSERT_TRUE(PumpUntil([&] { return shown.size() == 3; }));
     EXPECT_FALSE(cached->LoadingAssets());
     EXPECT_EQ(1u, cached->Assets().size());
-    EXPECT_EQ(2u, shown.size());
-    UIRunLoop::Main()->RunOnce(0);
-    EXPECT_EQ(3u, shown.size());
+    EXPECT_EQ(1u, server.RequestsTo("/splash.png").size());
 }
 
 TEST_F(AdNetVideoPageTest, TheOpenersParametersDescribeTheVideo) {

@@ -15,7 +15,7 @@ const int kPhotoQuality = 60;
 // Pictures larger than this are refused before decoding. The pixels are
 // kept premultiplied: the photo is saved over black. The page that opened
 // the chooser is the one the picture is for.
-const ZQXPictureRead::Limits kPickLimits = {8192, false, true};
+const ZQXPictureRead::Limits kPickLimits = {8192, false, true, false};
 
 } // namespace
 
