@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "ZQXMemBudget.h"
+#include "ZQXPageMem.h"
 #include "ZQXString.h"
 
 ZQXFArray::~ZQXFArray() {
@@ -57,6 +59,25 @@ int ZQXFArray::GrowStorage(int more, int elemSize) {
     if (m > iArrayMax) {
         iArrayMax = GrowCapacity(m);
         Realloc(elemSize);
+    }
+    iArrayNum = static_cast<int32_t>(m);
+    return first;
+}
+
+int ZQXFArray::TryGrowStorage(int more, int elemSize) {
+    int first = iArrayNum;
+    if (more <= 0) return first;
+    int64_t m = static_cast<int64_t>(iArrayNum) + more;
+    if (m > iArrayMax) {
+        if (m > INT_MAX) {
+            ZQXMemBudget::Refuse(m * elemSize);
+            return -1;
+        }
+        const int32_t cap = GrowCapacity(m);
+        void* block = ZQXPageMem::Realloc(lpData, static_cast<int64_t>(cap) * elemSize);
+        if (!block) return -1;
+        lpData = block;
+        iArrayMax = cap;
     }
     iArrayNum = static_cast<int32_t>(m);
     return first;

@@ -104,6 +104,7 @@ void ZQXSGamePolygon::ReadPoints(JSContext* cx, JS::HandleObject points, int n) 
     ZQXTArray<ZQXFXVECTOR> read;
     bool boxed = false;
     JS::RootedObject point(cx);
+    bool kept = true;
     const bool whole = zqxJSEachElement(cx, points, {"points", uint32_t(n)}, [&](uint32_t, JS::HandleValue element) {
         ZQXFXVECTOR offset = {0, 0, 0};
         if (element.isObject()) {
@@ -111,7 +112,7 @@ void ZQXSGamePolygon::ReadPoints(JSContext* cx, JS::HandleObject points, int n) 
             zqxGameVectorProperty(cx, point, "pos", offset);
         }
         const ZQXFXVECTOR p = SGamePolygonAdd(iBasePos, offset);
-        read.AddItem(p);
+        if (read.TryAddItem(p) < 0) return kept = zqxJSListRefused("points", uint32_t(read.Num()));
         if (!element.isObject()) return true;
         if (!boxed) {
             iBoxMin = iBoxMax = p;
@@ -122,7 +123,9 @@ void ZQXSGamePolygon::ReadPoints(JSContext* cx, JS::HandleObject points, int n) 
         iBoxMax = {std::max(iBoxMax.x, p.x), std::max(iBoxMax.y, p.y), std::max(iBoxMax.z, p.z)};
         return true;
     });
-    if (!whole) return; // a stopped run's points are not the page's: the wall keeps its own
+    // A stopped run's points, or a list refused for want of memory, are not
+    // the page's: the wall keeps its own.
+    if (!whole || !kept) return;
     iPoints = read;
     ZQXGround* ground = lpOwner && lpOwner->lpEnv ? lpOwner->lpEnv->GetGround() : nullptr;
     if ((iFlags & GROUNDZ) && ground)

@@ -24,13 +24,17 @@ const int kHalf = 32768;
 const uint32_t kMaxFrameEntries = 65536;
 
 // One action per element of frames; an element that is no array gives an
-// empty action.
-void AppendActions(JSContext* cx, JS::HandleObject frames, ZQXTCArray<ZQXTArray<int> >& actions) {
+// empty action. False when the actions could not be kept for want of
+// memory (one line).
+bool AppendActions(JSContext* cx, JS::HandleObject frames, ZQXTCArray<ZQXTArray<int>>& actions) {
     uint32_t room = kMaxFrameEntries;
     const ZQXString key("frames");
     JS::RootedObject list(cx);
-    zqxJSEachElement(cx, frames, {"sprite frames"}, [&](uint32_t, JS::HandleValue element) {
-        ZQXTArray<int>& action = actions[actions.Add(1)];
+    bool kept = true;
+    zqxJSEachElement(cx, frames, {"sprite frames"}, [&](uint32_t i, JS::HandleValue element) {
+        const int at = actions.TryAdd(1);
+        if (at < 0) return kept = zqxJSListRefused("sprite frames", i);
+        ZQXTArray<int>& action = actions[at];
         if (!element.isObject()) return true;
         list = &element.toObject();
         // Every action's frames together: at most kMaxFrameEntries.
@@ -40,14 +44,17 @@ void AppendActions(JSContext* cx, JS::HandleObject frames, ZQXTCArray<ZQXTArray<
                         kMaxFrameEntries, ZQXScriptPlace::Suffix("").c_str());
             return false;
         }
-        return zqxJSEachElement(cx, list, {"sprite frames", room}, [&](uint32_t, JS::HandleValue frame) {
-            int n = 0;
-            if (zqxGetIntValue(cx, key, frame, n) != 0) n = 0;
-            action.AddItem(n);
-            --room;
-            return true;
-        });
+        const bool whole =
+            zqxJSEachElement(cx, list, {"sprite frames", room}, [&](uint32_t j, JS::HandleValue frame) {
+                int n = 0;
+                if (zqxGetIntValue(cx, key, frame, n) != 0) n = 0;
+                if (action.TryAddItem(n) < 0) return kept = zqxJSListRefused("sprite frames", j);
+                --room;
+                return true;
+            });
+        return whole && kept;
     });
+    return kept;
 }
 
 } // namespace
@@ -85,7 +92,9 @@ int ZQX3DAniSpType::ApplyFrom(ZQX3DEnv* env, JSContext* cx, JS::HandleObject des
     }
 
     JS::RootedObject frames(cx);
-    if (zqxGetArrayProperty(cx, desc, ZQXString("frames"), &frames) == 0) AppendActions(cx, frames, iActions);
+    if (zqxGetArrayProperty(cx, desc, ZQXString("frames"), &frames) == 0 &&
+        !AppendActions(cx, frames, iActions))
+        return -1;
     return 0;
 }
 
@@ -134,8 +143,9 @@ int ZQX3DAniSpSys::AddType(JSContext* cx, JS::HandleObject desc) {
     // The type joins the table once its description is read: the page's
     // getters may clear the table meanwhile.
     auto* type = new ZQX3DAniSpType();
-    type->ApplyFrom(lpEnv, cx, desc);
-    if (!ZQXMemBudget::Room("sprite types", iTypes.Num(), kZQX3DMaxTypes)) {
+    // A description whose frames could not be kept makes no type.
+    const bool read = type->ApplyFrom(lpEnv, cx, desc) == 0 || !desc;
+    if (!read || !ZQXMemBudget::Room("sprite types", iTypes.Num(), kZQX3DMaxTypes)) {
         type->Clear(lpEnv);
         delete type;
         return -1;

@@ -58,6 +58,18 @@ public:
         }
         return GrowStorage(more, elemSize);
     }
+    // Grow for an array whose count a page decides (the elements of a
+    // page's list): -1, the array as it was, when the larger block is
+    // refused (ZQXPageMem::Realloc: counted, so that the page is stopped)
+    // instead of the end of the process.
+    int TryGrow(int more, int elemSize) {
+        if (more > 0 && iArrayNum <= iArrayMax - more) {
+            int first = iArrayNum;
+            iArrayNum += more;
+            return first;
+        }
+        return TryGrowStorage(more, elemSize);
+    }
     // Opens a one-element gap at index (0..count), moving later elements up;
     // returns the slot's address (contents undefined).
     void* OpenGap(int index, int elemSize);
@@ -65,6 +77,7 @@ public:
 protected:
     // Grow's slow path: reallocates when the count would pass the capacity.
     int GrowStorage(int more, int elemSize);
+    int TryGrowStorage(int more, int elemSize);
     // Replaces the content with a bitwise copy of other's elements, capacity
     // exactly their count.
     void CopyBits(const ZQXFArray& other, int elemSize);
@@ -94,6 +107,13 @@ public:
         T copy = value;
         int i = Grow(1, sizeof(T));
         Data()[i] = copy;
+        return i;
+    }
+    // AddItem for a page's list (TryGrow): -1 when refused.
+    int TryAddItem(const T& value) {
+        T copy = value;
+        int i = TryGrow(1, sizeof(T));
+        if (i >= 0) Data()[i] = copy;
         return i;
     }
     // Appends k zero-filled (value-initialised) elements; index of the first.
@@ -147,11 +167,29 @@ public:
         *slot = *src;
         return i;
     }
+    // AddItem for a page's list (TryGrow): -1 when refused.
+    int TryAddItem(const T& value) {
+        const T* src = &value;
+        const int own = IndexOfAddress(src);
+        int i = TryGrow(1, sizeof(T));
+        if (i < 0) return i;
+        if (own >= 0) src = Data() + own;
+        T* slot = ::new (Data() + i) T();
+        *slot = *src;
+        return i;
+    }
     // Appends k value-initialised records (zero for plain records, the
     // default constructor for class records); index of the first.
     int Add(int k) {
         int first = Grow(k, sizeof(T));
         for (int i = first; i < iArrayNum; ++i)
+            ::new (Data() + i) T();
+        return first;
+    }
+    // Add for a page's list (TryGrow): -1 when refused.
+    int TryAdd(int k) {
+        int first = TryGrow(k, sizeof(T));
+        for (int i = first; first >= 0 && i < iArrayNum; ++i)
             ::new (Data() + i) T();
         return first;
     }

@@ -331,6 +331,13 @@ inline bool zqxJSReadListed(JSContext* cx, JS::HandleObject list, const char* wh
     });
 }
 
+// For a reader that keeps a page's list's elements in an engine array
+// (TryAddItem): element index of the list what could not be kept for want
+// of memory (the refusal counted: the page is stopped). Logs one line with
+// the page's line and answers false, for each to end the list; the native
+// then drops what it read, as a call that failed.
+bool zqxJSListRefused(const char* what, uint32_t index);
+
 // Texts. The rule where the API leaves a missing argument open: it reads
 // as the empty text (zqxJSArgText); a method whose API names a default
 // reads it with zqxJSArgTextOr, one whose API converts the value as it

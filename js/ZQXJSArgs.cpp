@@ -191,6 +191,12 @@ bool zqxJSEachElementFrom(JSContext* cx, JS::HandleObject list, const ZQXJSList&
     return !zqxJSRunEnded(cx);
 }
 
+bool zqxJSListRefused(const char* what, uint32_t index) {
+    ZQX_DPF(ZQXMemBudget::kLogChannel, "%s: element %u does not fit the memory limit: the list is refused%s",
+            what, index, ZQXScriptPlace::Suffix("").c_str());
+    return false;
+}
+
 bool zqxJSArgURLTooLong(JSContext* cx, const JS::CallArgs& args, unsigned i, const char* call) {
     return i < args.length() && zqxJSURLTooLong(cx, args[i], call);
 }

@@ -22,10 +22,13 @@ constexpr size_t kCountedUnits = size_t(1) << 20;
 // Whether a text of n units may be copied; a refusal is logged.
 bool TextFits(size_t n) {
     const char* why = nullptr;
-    if (n > size_t(kZQXJSMostTextUnits))
+    if (n > size_t(kZQXJSMostTextUnits)) {
         why = "more than a native reads";
-    else if (n >= kCountedUnits && ZQXMemBudget::HeldBytes() + int64_t(n + 1) * 2 > ZQXMemBudget::Limit())
+    } else if (n >= kCountedUnits && ZQXMemBudget::HeldBytes() + int64_t(n + 1) * 2 > ZQXMemBudget::Limit()) {
         why = "its copy would take the process past the memory limit";
+        // As every block refused for want of memory: the page is stopped.
+        ZQXMemBudget::Refuse(int64_t(n + 1) * 2);
+    }
     if (!why) return true;
     // Once for a read, and once for a run of the same refusal (a value
     // stored in an item and read again each frame).

@@ -132,25 +132,31 @@ int ZQXUISprite::ApplyAttr(const ZQXString& key, JS::HandleValue v) {
         }
         return 1;
     }
+    // A list that cannot be kept for want of memory adds nothing.
     if (key == ZQXString("frames")) {
+        const int had = iProgram.Num();
         if (ArrayOf(cx, v, &arr, n))
-            zqxJSEachElement(cx, arr, {"frames", Room(iProgram.Num(), kMaxProgram, 1)},
-                             [&](uint32_t, JS::HandleValue e) {
-                                 iProgram.AddItem(ItemInt(cx, e));
-                                 return true;
+            zqxJSEachElement(cx, arr, {"frames", Room(had, kMaxProgram, 1)},
+                             [&](uint32_t i, JS::HandleValue e) {
+                                 if (iProgram.TryAddItem(ItemInt(cx, e)) >= 0) return true;
+                                 iProgram.Remove(had, iProgram.Num() - had);
+                                 return zqxJSListRefused("frames", i);
                              });
         return 1;
     }
     if (key == ZQXString("offsets")) {
         // Pairs: x, then y.
         int x = 0;
+        const int had = iOffsets.Num();
         if (ArrayOf(cx, v, &arr, n))
-            zqxJSEachElement(cx, arr, {"offsets", Room(iOffsets.Num(), kMaxProgram, 2)},
+            zqxJSEachElement(cx, arr, {"offsets", Room(had, kMaxProgram, 2)},
                              [&](uint32_t i, JS::HandleValue e) {
                                  if (i % 2 == 0)
                                      x = ItemInt(cx, e);
-                                 else
-                                     iOffsets.AddItem(ZQXPoint(x, ItemInt(cx, e)));
+                                 else if (iOffsets.TryAddItem(ZQXPoint(x, ItemInt(cx, e))) < 0) {
+                                     iOffsets.Remove(had, iOffsets.Num() - had);
+                                     return zqxJSListRefused("offsets", i);
+                                 }
                                  return true;
                              });
         return 1;

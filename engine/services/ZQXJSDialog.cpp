@@ -112,12 +112,16 @@ bool ZQXJSDialog::getSelect(JSContext* cx, unsigned argc, JS::Value* vp) {
     // further and shows nothing (an unreadable choice stays in its place,
     // empty, so the answer's indices match the page's list).
     ZQXStrings items;
+    bool kept = true;
     if (!zqxJSEachElement(cx, array, {"getSelect", kMostChoices}, [&](uint32_t i, JS::HandleValue item) {
-            while (uint32_t(items.Num()) < i) items.AddItem(ZQXString());
-            items.AddItem(zqxJSCappedText(cx, item, "getSelect"));
+            while (uint32_t(items.Num()) < i)
+                if (items.TryAddItem(ZQXString()) < 0) return kept = zqxJSListRefused("getSelect", i);
+            if (items.TryAddItem(zqxJSCappedText(cx, item, "getSelect")) < 0)
+                return kept = zqxJSListRefused("getSelect", i);
             return true;
         }))
         return false;
+    if (!kept) return true; // nothing shown
     ZQXTCArray<int> selected;
     app->GetSelect(zqxJSCappedArg(cx, args, 0, "getSelect"), items, mode, selected);
     if (mode == 0) {

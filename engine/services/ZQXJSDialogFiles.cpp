@@ -99,12 +99,15 @@ bool ZQXJSDialog::openFile(JSContext* cx, unsigned argc, JS::Value* vp) {
     const ZQXString title = zqxJSArgText(cx, args, 0);
     ZQXStrings filters;
     JS::RootedObject array(cx, zqxJSArgArray(cx, args, 1));
-    if (array && !zqxJSReadListed(cx, array, "file filters", [&](JS::HandleValue item) {
+    bool kept = true;
+    if (array && !zqxJSEachElement(cx, array, {"file filters"}, [&](uint32_t i, JS::HandleValue item) {
             ZQXString text;
             zqxJSVAL2String(cx, item, text);
-            filters.AddItem(text);
+            if (filters.TryAddItem(text) >= 0) return true;
+            return kept = zqxJSListRefused("file filters", i);
         }))
         return false;
+    if (!kept) return true; // no chooser shown
     ZQXString path;
     JS::RootedValue result(cx, JS::NullValue());
     if (app->OpenFile(title, filters, path) > 0) {

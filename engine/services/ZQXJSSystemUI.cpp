@@ -26,13 +26,17 @@ ZQXUIEnv* UIEnv(JSContext* cx) {
 }
 
 // The string elements of an array value, in order; other elements and
-// other values add nothing. False when the script run was ended meanwhile.
-bool ReadStrings(JSContext* cx, JS::HandleValue v, ZQXStrings& out) {
+// other values add nothing. False when the script run was ended meanwhile;
+// kept false when the list could not be kept for want of memory.
+bool ReadStrings(JSContext* cx, JS::HandleValue v, ZQXStrings& out, bool& kept) {
+    kept = true;
     bool isArray = false;
     if (!v.isObject() || !JS::IsArrayObject(cx, v, &isArray) || !isArray) return true;
     JS::RootedObject array(cx, &v.toObject());
-    return zqxJSReadListed(cx, array, "download list", [&](JS::HandleValue item) {
-        if (item.isString() && !zqxJSURLTooLong(cx, item, "System.download")) out.AddItem(zqxJSText(cx, item));
+    return zqxJSEachElement(cx, array, {"download list"}, [&](uint32_t i, JS::HandleValue item) {
+        if (!item.isString() || zqxJSURLTooLong(cx, item, "System.download")) return true;
+        if (out.TryAddItem(zqxJSText(cx, item)) >= 0) return true;
+        return kept = zqxJSListRefused("download list", i);
     });
 }
 
@@ -80,11 +84,13 @@ bool ZQXJSSystem::download(JSContext* cx, unsigned argc, JS::Value* vp) {
         if (!zqxJSNativeOf<ZQXSystem>(args.thisv()) || !engine || args.length() < 1) return true;
         if (ZQXJSEnding::Refused("System.download")) return true;
         ZQXStrings urls, targets;
-        if (!ReadStrings(cx, zqxJSArgValue(args, 0), urls)) return false;
-        if (urls.Num() == 0) return true;
+        bool kept = true;
+        if (!ReadStrings(cx, zqxJSArgValue(args, 0), urls, kept)) return false;
+        if (!kept || urls.Num() == 0) return true;
         JS::RootedValue callback(cx, args.length() >= 2 ? zqxJSArgValue(args, 1).get() : JS::NullValue());
         JS::RootedObject thisObj(cx, zqxJSArgObject(args, 2));
-        if (args.length() >= 4 && !ReadStrings(cx, zqxJSArgValue(args, 3), targets)) return false;
+        if (args.length() >= 4 && !ReadStrings(cx, zqxJSArgValue(args, 3), targets, kept)) return false;
+        if (!kept) return true;
         ConfineTargets(engine, targets);
         ZQXUIEnv* env = engine->GetUIEnv();
         ZQXDownloadSystem* downloads = env ? env->GetDownloadSystem() : nullptr;

@@ -126,6 +126,30 @@ const Grower kGrowers[] = {
          kept.assign(a.Data(), 16);
          return grew;
      }},
+    // The growth of a page's list (up to 65,536 elements a native keeps):
+    // past the limit it ended the engine in the growth rule's realloc.
+    {"TryAddItem",
+     [](int64_t size, std::string& kept) {
+         ZQXTArray<char> a;
+         for (int i = 0; i < 16; ++i)
+             a.AddItem(kHeld[i]);
+         const int max = a.iArrayMax;
+         // As if the array were full at m - 1 elements: the next one asks
+         // the growth rule for a block of at least size bytes.
+         int64_t m = (size - 32) * 8 / 11 - 2;
+         while (ZQXFArray::GrowCapacity(m) < size)
+             ++m;
+         a.iArrayNum = a.iArrayMax = int32_t(m - 1);
+         const bool grew = a.TryAddItem('x') >= 0;
+         if (!grew) {
+             EXPECT_EQ(m - 1, a.iArrayNum);
+             EXPECT_EQ(m - 1, a.iArrayMax);
+             a.iArrayMax = max;
+         }
+         a.iArrayNum = 16;
+         kept.assign(a.Data(), 16);
+         return grew;
+     }},
     {"TryReserve",
      [](int64_t size, std::string& kept) {
          ZQXDataBuf buf;
@@ -133,7 +157,8 @@ const Grower kGrowers[] = {
          const bool grew = buf.TryReserve(size > INT32_MAX ? INT32_MAX : int(size));
          kept.assign(reinterpret_cast<char*>(buf.lpBuf), 16);
          return grew && buf.iBufMax >= size;
-     }},    {"TryAllocMore",
+     }},
+    {"TryAllocMore",
      [](int64_t size, std::string& kept) {
          ZQXDataBuf buf;
          buf.PackData(kHeld, 16);

@@ -9,6 +9,8 @@
 #include "ZQX3DResLib.h"
 #include "ZQX3DSpMesh.h"
 #include "ZQX3DTex.h"
+#include "ZQXLogCapture.h"
+#include "ZQXMemBudget.h"
 
 namespace {
 
@@ -53,6 +55,32 @@ TEST_P(SpRegistry, ResultAndEffect) {
 
 INSTANTIATE_TEST_SUITE_P(Methods, SpRegistry, testing::ValuesIn(kRegistry),
                          [](const testing::TestParamInfo<RegistryCase>& i) { return std::string(i.param.name); });
+
+// A type's frames are a page's list of up to 65,536 actions: a block for
+// them the memory budget refuses fails the type with one line and counts as
+// a refusal (the page is stopped), where the array's growth ended the
+// engine.
+TEST_F(SpScript, FramesPastTheMemoryLimitMakeNoType) {
+    JS::RootedValue desc(CX());
+    ASSERT_TRUE(
+        h.Eval("var f = []; for (var i = 0; i < 65536; ++i) f.push(0); ({name: 'big', frames: f})", &desc));
+    JS::RootedObject obj(CX(), &desc.toObject());
+    const int64_t was = ZQXMemBudget::Limit();
+    // Below what the process holds: no room for a block of 1 MiB, looked at
+    // as the actions' block passes that size (the resident set may shrink
+    // by megabytes meanwhile).
+    ZQXMemBudget::SetLimit(ZQXMemBudget::HeldBytes() / 2);
+    LogCapture log;
+    const unsigned refusals = ZQXMemBudget::Refusals();
+    const int type = Sys()->AddType(CX(), obj);
+    const unsigned counted = ZQXMemBudget::Refusals() - refusals;
+    ZQXMemBudget::SetLimit(was);
+    EXPECT_EQ(-1, type);
+    EXPECT_EQ(0, Sys()->iTypes.Num());
+    EXPECT_EQ(1u, counted);
+    EXPECT_EQ(1u, log.Count("sprite frames: element ")) << log.Joined();
+    EXPECT_EQ(1u, log.Count(" does not fit the memory limit: the list is refused")) << log.Joined();
+}
 
 TEST_F(SpScript, ATypeReadsItsKeys) {
     ASSERT_EQ(OnSys("it.addType({name: 't', u: 0.5, w: 0.25, tex_w: 0.125, h: 0.5, tex_v: 0.75, blend: 2,"

@@ -229,6 +229,30 @@ TEST(ScriptText, RoundTripsUnitsAndConvertsOtherValues) {
     EXPECT_EQ("1e+21", t.Text(v));
 }
 
+// A page's text whose copy would pass the memory limit is read as the empty
+// text with one line, and counted as a refusal so that the page is stopped
+// as for any other block refused for want of memory (it was only logged).
+TEST(ScriptText, ACopyPastTheMemoryLimitIsRefusedAndCounted) {
+    ScriptTestContext t;
+    const int units = 20 << 20;
+    JS::RootedValue v(t.cx, t.Eval("'x'.repeat(" + std::to_string(units) + ")"));
+    const int64_t was = ZQXMemBudget::Limit();
+    ZQXMemBudget::SetLimit(ZQXMemBudget::HeldBytes() + (int64_t(16) << 20)); // not the copy's 40 MiB
+    LogCapture log;
+    const unsigned refusals = ZQXMemBudget::Refusals();
+    ZQXString out(ZQX_T("old"));
+    EXPECT_EQ(0, zqxJSVAL2String(t.cx, v, out));
+    const unsigned counted = ZQXMemBudget::Refusals() - refusals;
+    ZQXMemBudget::SetLimit(was);
+    EXPECT_EQ(0, out.Len());
+    EXPECT_FALSE(JS_IsExceptionPending(t.cx));
+    EXPECT_EQ(1u, counted);
+    EXPECT_EQ(1u, log.Count("A text of " + std::to_string(units) + " characters (at most " +
+                            std::to_string(kZQXJSMostTextUnits) +
+                            " are read): its copy would take the process past the memory limit"))
+        << log.Joined();
+}
+
 // A page's text whose copy the allocator itself cannot give (the budget let
 // it through) is refused with the text's one line, and no script exception
 // besides: the budget stops the page once, with its own line. The refusal
