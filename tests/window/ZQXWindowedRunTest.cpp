@@ -338,8 +338,9 @@ bool SameBut(const XScreenShot& a, const XScreenShot& b, int x0, int x1, int y0,
 // In a text longer than a one-line field, the input box's over the game and
 // a text dialog's in its window, the caret moves and the text stays: typed
 // text ends at the field's right with the caret after it, Left walks the
-// caret back over the letters where they stand, Home shows the text's start
-// again with the caret before it, and Enter answers with the whole text.
+// caret back over the letters where they stand and End forward again, Home
+// shows the text's start again with the caret before it, and Enter answers
+// with the whole text.
 TEST_P(ZQXWindowed, InALongTextTheBoxsAndTheDialogsCaretMovesAndTheTextAroundItShows) {
     const std::string page = dir.Write("long.zml",
         "<html>\n<script>\n"
@@ -368,15 +369,23 @@ TEST_P(ZQXWindowed, InALongTextTheBoxsAndTheDialogsCaretMovesAndTheTextAroundItS
         ASSERT_GT(afterStart, empty + 30) << "the caret after the first word";
         const XScreenShot start = shot;
         ASSERT_TRUE(desk->Type(rest)) << desk->LastError();
-        std::this_thread::sleep_for(std::chrono::milliseconds(500)); // the last letters drawn
+        // The caret stands at the field's right from the letter that first
+        // fills it, while later letters may still wait in the queue on a
+        // loaded machine: the text's end is only known to be whole once the
+        // Left keys, which come after every letter, have moved the caret.
         const int end = caretWhere([&](const XScreenShot&, int x) { return x > x1 - 40; });
         ASSERT_GT(end, x1 - 40) << "the caret at the field's right";
-        const XScreenShot atEnd = shot;
         ASSERT_TRUE(desk->Keys("Left Left Left")) << desk->LastError();
-        const int back = caretWhere([&](const XScreenShot& s, int x) {
-            return x < end - 20 && SameBut(atEnd, s, x0, x1, y0, y1, {end, x});
-        });
-        EXPECT_GT(back, empty) << "three letters back with the text standing still, from " << end;
+        const int back = caretWhere([&](const XScreenShot&, int x) { return x < end - 20; });
+        ASSERT_GT(back, empty) << "three letters back, from " << end;
+        const XScreenShot walked = shot;
+        // End takes the caret back over the same letters: the text around it
+        // stood still both ways.
+        ASSERT_TRUE(desk->Keys("End")) << desk->LastError();
+        const int again = caretWhere([&](const XScreenShot&, int x) { return x > back + 20; });
+        EXPECT_GT(again, x1 - 40) << "the caret back at the text's end";
+        EXPECT_TRUE(SameBut(walked, shot, x0, x1, y0, y1, {back, again}))
+            << "the text moved as the caret walked three letters back, from " << end << " to " << back;
         ASSERT_TRUE(desk->Keys("Home")) << desk->LastError();
         const int home = caretWhere([&](const XScreenShot& s, int x) {
             return x == empty && SameBut(start, s, x0, afterStart, y0, y1, {empty});
