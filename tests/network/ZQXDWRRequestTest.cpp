@@ -1,14 +1,13 @@
 // Remote calls as requests: batching per path and frame, the exact URLs and
 // bodies a scripted HTTP endpoint receives, parameter encoding, the proxy
 // form and the session text (never logged).
+#include "AddressSpaceRoom.h"
 #include "ChannelPeer.h"
 #include "DWRServer.h"
 #include "NetScriptFixture.h"
 #include "ZQXDomain.h"
 
 #include <js/Object.h>
-#include <sys/resource.h>
-#include <unistd.h>
 #include <zlib.h>
 
 #include <cstdio>
@@ -324,17 +323,13 @@ int UnpackUnderAnAddressSpaceLimit() {
     if (!hold.Set(body.iBufMax)) return 11;
     ZQXMemBudget::SetLimit(int64_t(1) << 40); // only the allocator refuses
     const unsigned refusals = ZQXMemBudget::Refusals();
-    long pages = 0;
-    FILE* statm = std::fopen("/proc/self/statm", "r");
-    if (!statm || std::fscanf(statm, "%ld", &pages) != 1) return 12;
-    std::fclose(statm);
-    rlimit limit{};
-    if (getrlimit(RLIMIT_AS, &limit) != 0) return 13;
-    // Room for small blocks, not for the answer's 16 MiB.
-    const rlimit low{rlim_t(pages) * rlim_t(sysconf(_SC_PAGESIZE)) + (rlim_t(8) << 20), limit.rlim_max};
-    if (setrlimit(RLIMIT_AS, &low) != 0) return 14;
-    const int rc = ZQXGenDWREngine::UnpackProxyAnswer(body, hold);
-    setrlimit(RLIMIT_AS, &limit);
+    int rc;
+    {
+        // Room for small blocks, not for the answer's 16 MiB.
+        AddressSpaceRoom room(size_t(8) << 20);
+        if (!room.Held()) return 12;
+        rc = ZQXGenDWREngine::UnpackProxyAnswer(body, hold);
+    }
     if (rc != -5) return 1;
     if (ZQXMemBudget::Refusals() != refusals + 1) return 2;
     if (body.iBufSize != before) return 3; // the answer as it came

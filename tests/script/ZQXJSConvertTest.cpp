@@ -1,4 +1,4 @@
-#include <sys/resource.h>
+#include "AddressSpaceRoom.h"
 
 #include <cmath>
 #include <cstdio>
@@ -265,18 +265,14 @@ int CopyUnderAnAddressSpaceLimit() {
     JS::RootedValue v(t.cx, t.Eval("'x'.repeat(" + std::to_string(kZQXJSMostTextUnits) + ")"));
     ZQXMemBudget::SetLimit(INT64_MAX); // only the allocator refuses
     LogCapture log;
-    long pages = 0;
-    FILE* statm = std::fopen("/proc/self/statm", "r");
-    if (!statm || std::fscanf(statm, "%ld", &pages) != 1) return 10;
-    std::fclose(statm);
-    rlimit was{};
-    if (getrlimit(RLIMIT_AS, &was) != 0) return 11;
-    // Room for small blocks, not for the copy's 64 MiB.
-    const rlimit low{rlim_t(pages) * rlim_t(sysconf(_SC_PAGESIZE)) + (rlim_t(16) << 20), was.rlim_max};
-    if (setrlimit(RLIMIT_AS, &low) != 0) return 12;
     ZQXString out(ZQX_T("old"));
-    const int rc = zqxJSVAL2String(t.cx, v, out);
-    setrlimit(RLIMIT_AS, &was);
+    int rc;
+    {
+        // Room for small blocks, not for the copy's 64 MiB.
+        AddressSpaceRoom room(size_t(16) << 20);
+        if (!room.Held()) return 10;
+        rc = zqxJSVAL2String(t.cx, v, out);
+    }
     if (rc != 0 || out.Len() != 0) return 1;
     if (JS_IsExceptionPending(t.cx)) return 2;
     const std::string line =

@@ -22,3 +22,14 @@ inline bool ReadPng(const std::string& path, Picture& pic) {
     pic.rgba.resize(PNG_IMAGE_SIZE(image));
     return png_image_finish_read(&image, nullptr, pic.rgba.data(), 0, nullptr) != 0;
 }
+
+// How many of a frame's pixels are plainly red: the test pictures drawn.
+inline int RedPixels(const Picture& frame) {
+    int red = 0;
+    for (int y = 0; y < frame.h; ++y)
+        for (int x = 0; x < frame.w; ++x) {
+            const uint8_t* p = frame.At(x, y);
+            red += p[0] > 200 && p[1] < 60 && p[2] < 60;
+        }
+    return red;
+}

@@ -36,16 +36,6 @@ const char* const kPage =
     "<body>{ body: { w: '100%', h: '100%', items: [{type: 'div', id: 'photo', w: 200, h: 200}] } }</body>\n"
     "</html>\n";
 
-int RedPixels(const Picture& frame) {
-    int red = 0;
-    for (int y = 0; y < frame.h; ++y)
-        for (int x = 0; x < frame.w; ++x) {
-            const uint8_t* p = frame.At(x, y);
-            red += p[0] > 200 && p[1] < 60 && p[2] < 60;
-        }
-    return red;
-}
-
 TEST(PhotoPickRun, APickedPictureIsDecodedOnAWorkerAndShown) {
     TempDir dir;
     const int side = 4096; // 64 MiB of pixels: the largest an ad picture is

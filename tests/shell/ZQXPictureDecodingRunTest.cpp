@@ -96,17 +96,6 @@ protected:
 
 TempDir* PictureDecodingRun::sPicture = nullptr;
 
-// Red pixels of the frame: the pictures' divisions drawn.
-int RedPixels(const Picture& frame) {
-    int red = 0;
-    for (int y = 0; y < frame.h; ++y)
-        for (int x = 0; x < frame.w; ++x) {
-            const uint8_t* p = frame.At(x, y);
-            red += p[0] > 200 && p[1] < 60 && p[2] < 60;
-        }
-    return red;
-}
-
 // On the wall clock (--realtime) frames come while the worker decodes, and
 // the pictures show once it is done; on the stepped clock each frame waits
 // for the worker outside its CPU time, so every run shows the same frames.

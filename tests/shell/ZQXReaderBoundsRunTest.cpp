@@ -142,8 +142,10 @@ TEST_F(ZQXReaderBounds, APageBodyThatSharesItsChildrenBuildsAtMostTheBound) {
               "  for (var i = 0; i < 20; ++i) o = {type: 'div', items: [o, o]};\n"
               "  return {w: 100, h: 100, items: [o]}; })() }</body>\n"
               "<script>DBOut('body built'); exitApp();</script></html>\n");
+    // The items are built a share a frame (a few hundred under the
+    // sanitizer): the page ends the run once its body is whole.
     Result r = RunZqx(dir, {"--headless", "--bundle", dir / "bundle", "--home", dir / "home", "--audio", "none",
-                            "--frames", "100", "--entry", "dod://res/t/page.zml"},
+                            "--frames", "100000", "--entry", "dod://res/t/page.zml"},
                       nullptr, 120000);
     ASSERT_EQ(0, r.status) << r.err;
     EXPECT_EQ(1u, LogLinesWith(r.err, "items: more than 65536 items in one call: the rest are dropped").size())
