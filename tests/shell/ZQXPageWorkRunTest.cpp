@@ -119,6 +119,14 @@ const char kSanitizerMemory[] = " ScriptMemoryLimit=\"2048\"";
 const char kSanitizerMemory[] = "";
 #endif
 
+// The wall clock only catches a run that never ends: a loaded machine took
+// the sanitizer's page body at its bound past three minutes.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr int kRunEndsWithinMs = 600000;
+#else
+constexpr int kRunEndsWithinMs = 180000;
+#endif
+
 void NoFiles(const TempDir&) {}
 
 const Case kCases[] = {
@@ -213,7 +221,7 @@ TEST_P(ZQXPageWorkRun, NoFrameHoldsTheEngineThreadPastTheGoal) {
     Result r = RunZqx(dir,
                       {"--headless", "--frame-cost", "--bundle", dir / "bundle", "--home", dir / "home", "--audio",
                        "none", "--frames", "100000", "--entry", "dod://res/t/page.zml"},
-                      nullptr, 180000);
+                      nullptr, kRunEndsWithinMs);
     ASSERT_EQ(0, r.status) << r.err;
     EXPECT_FALSE(r.killed);
     EXPECT_EQ(1u, LogLinesWith(r.err, "ch6: done").size()) << r.err;
