@@ -351,9 +351,10 @@ TEST_F(DataChannelSocket, APeerFloodingEitherWayIsDisconnectedAtTheQueueBound) {
             }
         } else {
             // No frame runs: the queue fills until the peer is dropped. Under
-            // the sanitizer on two loaded cores filling it took over 10 s, so
-            // the wait only catches a drop that never comes.
-            const auto until = std::chrono::steady_clock::now() + std::chrono::minutes(2);
+            // the sanitizer on two loaded cores filling it took over 10 s,
+            // and with both suites side by side on two cores past two
+            // minutes, so the wait only catches a drop that never comes.
+            const auto until = std::chrono::steady_clock::now() + std::chrono::minutes(10);
             while (std::chrono::steady_clock::now() < until &&
                    p->iState.load() != ZQXDataChanneliPhone::STATE_FAILED)
                 std::this_thread::sleep_for(std::chrono::milliseconds(1));
