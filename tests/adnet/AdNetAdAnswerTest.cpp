@@ -27,14 +27,7 @@ protected:
     std::shared_ptr<AdNetAd> Run(const std::string& body, int format = AdNetAd::kBanner,
                                  CGSize size = CGSizeMake(320, 48)) {
         server.Route("/ad_source.php", {200, body, "", false});
-        std::shared_ptr<AdNetAd> ad = AdNetAd::Create(format);
-        ad->SetSize(size);
-        ad->SetDelegate(&wrapper);
-        ad->SetAdDelegate(&reports);
-        const int ends = reports.Ends();
-        ad->Request();
-        PumpUntil([&] { return reports.Ends() > ends; });
-        return ad;
+        return RequestUntilEnd(format, size, wrapper, reports);
     }
     std::string Text(const std::string& more) {
         return "{\"jsonp_url\":\"" + server.URL("/click/x") + "\",\"text\":\"Hi\"" + more + "}";

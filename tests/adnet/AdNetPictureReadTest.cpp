@@ -67,14 +67,7 @@ protected:
                                         "{\"jsonp_url\":\"" + server.URL("/click/x") + "\",\"text\":\"Hi\",\"banner\":\"" +
                                             server.URL("/banner.png") + "\",\"6\":\"url\",\"18\":\"search\"}",
                                         "", false});
-        std::shared_ptr<AdNetAd> ad = AdNetAd::Create(AdNetAd::kBanner);
-        ad->SetSize(CGSizeMake(320, 48));
-        ad->SetDelegate(&wrapper);
-        ad->SetAdDelegate(&reports);
-        const int ends = reports.Ends();
-        ad->Request();
-        PumpUntil([&] { return reports.Ends() > ends; });
-        return ad;
+        return RequestUntilEnd(AdNetAd::kBanner, CGSizeMake(320, 48), wrapper, reports);
     }
 
     FakeAdServer server;

@@ -162,4 +162,18 @@ public:
     int Ends() const { return loaded + failed; }
 };
 
+// Asks for an ad of the format and size, reporting to wrapper and reports,
+// and returns it once it loaded or failed.
+inline std::shared_ptr<AdNetAd> RequestUntilEnd(int format, CGSize size, AdNetDelegateWrapper& wrapper,
+                                                Reports& reports) {
+    std::shared_ptr<AdNetAd> ad = AdNetAd::Create(format);
+    ad->SetSize(size);
+    ad->SetDelegate(&wrapper);
+    ad->SetAdDelegate(&reports);
+    const int ends = reports.Ends();
+    ad->Request();
+    PumpUntil([&] { return reports.Ends() > ends; });
+    return ad;
+}
+
 } // namespace adnetrig
