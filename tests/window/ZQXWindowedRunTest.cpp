@@ -369,11 +369,14 @@ TEST_P(ZQXWindowed, InALongTextTheBoxsAndTheDialogsCaretMovesAndTheTextAroundItS
         ASSERT_GT(afterStart, empty + 30) << "the caret after the first word";
         const XScreenShot start = shot;
         ASSERT_TRUE(desk->Type(rest)) << desk->LastError();
-        // The caret stands at the field's right from the letter that first
-        // fills it, while later letters may still wait in the queue on a
-        // loaded machine: the text's end is only known to be whole once the
-        // Left keys, which come after every letter, have moved the caret.
-        const int end = caretWhere([&](const XScreenShot&, int x) { return x > x1 - 40; });
+        // Typed at the text's end, the caret stands at the field's last
+        // column from the letter that first slides the text left, whatever
+        // letters still wait in the queue on a loaded machine. Before that it
+        // walks up to that column a letter at a time: a shot of those letters
+        // is not the text's end, so the text's start must have slid away.
+        const int end = caretWhere([&](const XScreenShot& s, int x) {
+            return x > x1 - 40 && !SameBut(start, s, x0, afterStart, y0, y1, {empty});
+        });
         ASSERT_GT(end, x1 - 40) << "the caret at the field's right";
         ASSERT_TRUE(desk->Keys("Left Left Left")) << desk->LastError();
         const int back = caretWhere([&](const XScreenShot&, int x) { return x < end - 20; });
