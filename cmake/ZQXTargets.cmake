@@ -37,6 +37,12 @@ function(zqx_library name)
   target_include_directories(${name} PUBLIC "${PROJECT_SOURCE_DIR}/inc")
   zqx_strict(${name})
   zqx_unity(${name})
+  # Under the sanitizer the engine's own code is optimised a little: at -O0
+  # the instrumented engine spent most of the sanitizer suite's CPU in the
+  # sweeps and floods, and -O1 keeps every check and a readable backtrace.
+  if(ZQX_SANITIZE)
+    target_compile_options(${name} PRIVATE -O1)
+  endif()
 endfunction()
 
 # One GoogleTest executable per test file in a folder under tests/,

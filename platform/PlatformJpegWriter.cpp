@@ -21,31 +21,15 @@ void OnError(j_common_ptr info) {
     std::longjmp(trap->jump, 1);
 }
 
-} // namespace
-
-namespace PlatformJpegWriter {
-
-int Write(const std::string& path, int w, int h, const std::vector<uint8_t>& rgb, int quality,
-          std::string* error) {
-    if (w <= 0 || h <= 0 || rgb.size() != size_t(w) * size_t(h) * 3) {
-        if (error) *error = "picture size does not match its pixels";
-        return -1;
-    }
-    FILE* file = std::fopen(path.c_str(), "wb");
-    if (!file) {
-        if (error) *error = "cannot write " + path;
-        return -1;
-    }
+// The encoding alone: no object with a destructor or a string lives in the
+// frame the error jumps back to, so the jump can clobber nothing of it.
+bool Encode(FILE* file, int w, int h, const std::vector<uint8_t>& rgb, int quality, ErrorTrap& trap) {
     jpeg_compress_struct info{};
-    ErrorTrap trap{};
     info.err = jpeg_std_error(&trap.mgr);
     trap.mgr.error_exit = OnError;
     if (setjmp(trap.jump)) {
         jpeg_destroy_compress(&info);
-        std::fclose(file);
-        unlink(path.c_str());
-        if (error) *error = std::string("JPEG encoding failed: ") + trap.message;
-        return -1;
+        return false;
     }
     jpeg_create_compress(&info);
     jpeg_stdio_dest(&info, file);
@@ -62,6 +46,31 @@ int Write(const std::string& path, int w, int h, const std::vector<uint8_t>& rgb
     }
     jpeg_finish_compress(&info);
     jpeg_destroy_compress(&info);
+    return true;
+}
+
+} // namespace
+
+namespace PlatformJpegWriter {
+
+int Write(const std::string& path, int w, int h, const std::vector<uint8_t>& rgb, int quality,
+          std::string* error) {
+    if (w <= 0 || h <= 0 || rgb.size() != size_t(w) * size_t(h) * 3) {
+        if (error) *error = "picture size does not match its pixels";
+        return -1;
+    }
+    FILE* file = std::fopen(path.c_str(), "wb");
+    if (!file) {
+        if (error) *error = "cannot write " + path;
+        return -1;
+    }
+    ErrorTrap trap{};
+    if (!Encode(file, w, h, rgb, quality, trap)) {
+        std::fclose(file);
+        unlink(path.c_str());
+        if (error) *error = std::string("JPEG encoding failed: ") + trap.message;
+        return -1;
+    }
     if (std::fclose(file) != 0) {
         unlink(path.c_str());
         if (error) *error = "cannot finish " + path;
