@@ -9,13 +9,15 @@
 # Settings (environment): ROUNDS (10), CORES (the two cores, "0,1"), JOBS
 # (tests at once, 4: as many as `make test` runs on two cores, the
 # memory-heavy ones limited by the tree's memory slots), TIMED (a ctest
-# regex of the tests; default below).
-# Each tree's ctest log goes to TREE/timing-under-load.log.
+# regex of the tests; default below), LOG (the ctest log's name in each
+# tree, timing-under-load.log: runs of parts of the list side by side on
+# other cores each want their own).
 set -eu
 cd "$(dirname "$0")/.."
 rounds=${ROUNDS:-10}
 cores=${CORES:-0,1}
 jobs=${JOBS:-4}
+log=${LOG:-timing-under-load.log}
 # The programs whose tests time the engine (frame costs, stops, hangs),
 # wait on servers or on the wall clock (signals, trickles, silences),
 # measure a thread's CPU (the page work, pictures and the ad client's
@@ -44,12 +46,12 @@ for tree in "$@"; do
         LSAN_OPTIONS=suppressions=$(pwd)/scripts/lsan.supp \
         taskset -c "$cores" ctest --test-dir "$tree" -R "$timed" -j "$jobs" --output-on-failure \
             --resource-spec-file "$(cd "$tree" && pwd)/tests/test-resources.json" \
-            --repeat until-fail:"$rounds" > "$tree/timing-under-load.log" 2>&1; then
+            --repeat until-fail:"$rounds" > "$tree/$log" 2>&1; then
         echo "timing-under-load: $tree passed ($(( $(date +%s) - start )) s)"
     else
-        echo "timing-under-load: $tree FAILED ($(( $(date +%s) - start )) s): see $tree/timing-under-load.log"
+        echo "timing-under-load: $tree FAILED ($(( $(date +%s) - start )) s): see $tree/$log"
         status=1
     fi
-    tail -n 4 "$tree/timing-under-load.log"
+    tail -n 4 "$tree/$log"
 done
 exit $status
