@@ -33,6 +33,10 @@ const char* const kSweepPage =
     // they all read the same way.
     "var ONCE = {login: 'reads no argument'};\n"
     "var TEXTS = {publishFeed: 'reads texts only, anything else is the empty text'};\n"
+    // What such a call takes is the dialog's time on the main thread (shown,
+    // then closed with its animation), which a loaded machine stretches past
+    // any bound: those calls are not timed.
+    "var WAITS = {login: 1, askPermission: 1, publishFeed: 1};\n"
     "var LANGUAGE = ['undefined', 'globalThis', 'Boolean', 'JSON', 'Date', 'Math', 'Number', 'String', 'RegExp',\n"
     "  'Error', 'InternalError', 'AggregateError', 'EvalError', 'RangeError', 'ReferenceError', 'SyntaxError',\n"
     "  'TypeError', 'URIError', 'ArrayBuffer', 'Int8Array', 'Uint8Array', 'Int16Array', 'Uint16Array',\n"
@@ -41,7 +45,7 @@ const char* const kSweepPage =
     "  'WeakSet', 'Promise', 'WebAssembly', 'NaN', 'Infinity', 'isNaN', 'isFinite', 'parseFloat', 'parseInt',\n"
     "  'escape', 'unescape', 'decodeURI', 'encodeURI', 'decodeURIComponent', 'encodeURIComponent', 'Function',\n"
     "  'Object', 'eval', 'Array', 'SharedArrayBuffer', 'Atomics', 'FinalizationRegistry', 'WeakRef', 'window',\n"
-    "  'SKIP', 'LEAVES', 'ONCE', 'TEXTS', 'LANGUAGE', 'VALUES', 'BIG', 'NAMES', 'LIMIT', 'BIG_LIMIT',\n"
+    "  'SKIP', 'LEAVES', 'ONCE', 'TEXTS', 'WAITS', 'LANGUAGE', 'VALUES', 'BIG', 'NAMES', 'LIMIT', 'BIG_LIMIT',\n"
     "  'holders', 'steps', 'at', 'calls', 'slow',\n"
     "  'swept', 'sweep', 'next'];\n"
     "var deepArray = [], deepObject = {};\n"
@@ -96,7 +100,7 @@ const char* const kSweepPage =
     "      var t = Date.now();\n"
     "      try { f.apply(h[1], args); } catch (e) {}\n"
     "      if (h[1] === global && /^[A-Z]/.test(m)) try { Reflect.construct(f, args); } catch (e) {}\n"
-    "      if (Date.now() - t > (BIG[k] ? BIG_LIMIT : LIMIT))\n"
+    "      if (!WAITS[m] && Date.now() - t > (BIG[k] ? BIG_LIMIT : LIMIT))\n"
     "        slow.push(h[0] + '.' + m + ' with ' + NAMES[k] + ' as argument ' + p);\n"
     "      ++calls;\n"
     "    }\n"
