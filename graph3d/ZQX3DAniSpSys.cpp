@@ -31,6 +31,7 @@ bool AppendActions(JSContext* cx, JS::HandleObject frames, ZQXTCArray<ZQXTArray<
     const ZQXString key("frames");
     JS::RootedObject list(cx);
     bool kept = true;
+    bool holeTold = false;
     zqxJSEachElement(cx, frames, {"sprite frames"}, [&](uint32_t i, JS::HandleValue element) {
         const int at = actions.TryAdd(1);
         if (at < 0) return kept = zqxJSListRefused("sprite frames", i);
@@ -47,7 +48,11 @@ bool AppendActions(JSContext* cx, JS::HandleObject frames, ZQXTCArray<ZQXTArray<
         const bool whole =
             zqxJSEachElement(cx, list, {"sprite frames", room}, [&](uint32_t j, JS::HandleValue frame) {
                 int n = 0;
-                if (zqxGetIntValue(cx, key, frame, n) != 0) n = 0;
+                // A sparse list's holes are frame 0. The first is warned
+                // of; a warning made for each of 65,536 ran a loaded
+                // sanitizer run past the script time limit.
+                if (!(frame.isUndefined() && holeTold) && zqxGetIntValue(cx, key, frame, n) != 0) n = 0;
+                holeTold = holeTold || frame.isUndefined();
                 if (action.TryAddItem(n) < 0) return kept = zqxJSListRefused("sprite frames", j);
                 --room;
                 return true;

@@ -93,7 +93,10 @@ TEST_F(AdNetPictureReadTest, ALargeAdPictureIsDecodedOffTheMainThread) {
     RecordProperty("decodingUs", static_cast<int>(decoding));
     RecordProperty("mainThreadUs", static_cast<int>(mainThread));
     // Under the sanitizer too: the view's image words are made on the worker.
-    EXPECT_LT(mainThread, decoding / 2)
+    // A decode here would cost the main thread the decoding and the copy of
+    // the words; the copy alone (64 MiB into fresh pages) is what a loaded
+    // machine's page faults stretch, to half the decoding once.
+    EXPECT_LT(mainThread, decoding)
         << "decoding " << decoding << " us, main thread " << mainThread << " us";
 
     // The banner of an image ad, decoded on the worker, in straight alpha
@@ -179,7 +182,7 @@ TEST_F(AdNetPictureReadTest, ACachedPictureIsDecodedAndShapedOffTheMainThread) {
     RecordProperty("decodingUs", static_cast<int>(decoding));
     RecordProperty("mainThreadUs", static_cast<int>(mainThread));
     RecordProperty("wrappingUs", static_cast<int>(wrapping));
-    EXPECT_LT(mainThread, decoding / 2)
+    EXPECT_LT(mainThread, decoding)
         << "decoding " << decoding << " us, main thread " << mainThread << " us";
 }
 
