@@ -290,10 +290,19 @@ const BuildCase kBuildCases[] = {
 
 class ZQXPageBuildRun : public ::testing::TestWithParam<BuildCase> {};
 
+// The sanitizer's quarantine and redzones bring the 65,000 items' run to
+// the engine's default limit of 1 GiB (1,026 MiB seen once); the page's
+// own need is far below it.
+#if defined(__SANITIZE_ADDRESS__)
+const char* const kBuildMemory = "ScriptMemoryLimit=\"2048\"";
+#else
+const char* const kBuildMemory = "";
+#endif
+
 TEST_P(ZQXPageBuildRun, ALongBodyIsBuiltOverFramesInItsOrder) {
     const BuildCase& c = GetParam();
     TempDir dir;
-    WriteFixtureBundle(dir, "7");
+    WriteFixtureBundle(dir, "7", true, kBuildMemory);
     MakeDirs(dir / "bundle/res/res/t");
     dir.Write("bundle/res/res/t/body.zml",
               BigBody("DBOut('done:' + (UIBody.getElementById('end') != null)); exitApp();", c.levels,
