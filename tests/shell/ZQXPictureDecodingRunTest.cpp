@@ -103,8 +103,10 @@ class PicturesWhileFrames : public PictureDecodingRun, public ::testing::WithPar
 
 TEST_P(PicturesWhileFrames, LargePicturesShowWhileFramesKeepTheirGoal) {
     // 15 s of frames (more under the sanitizer): the decodings take a few
-    // seconds of the worker's.
-    const int frames = 900 * SweepLimits::slow;
+    // seconds of the worker's. On the wall clock the worker must finish
+    // within the run's frames, which a loaded machine stretches (at a load
+    // of 20 one picture of two showed by the 900th): four times as many.
+    const int frames = 900 * SweepLimits::slow * (GetParam() ? 4 : 1);
     Result r = Run("var ticks = 0;\n"
                    "setInterval(1000, function () { ++ticks; DBOut('tick ' + ticks); });\n",
                    frames, GetParam());
