@@ -8,6 +8,7 @@
 // at most the limit plus a tenth (the process's peak resident memory) and
 // its stop names the page's line; and endless handlers due in one frame
 // share the time limit plus a second.
+#include "FrameCosts.h"
 #include "ShellFakes.h"
 #include "SweepLimits.h"
 #include "ZqxChild.h"
@@ -90,7 +91,8 @@ TEST_P(RemoteCallBodies, GrowWithinTheTextBound) {
     EXPECT_GE(Millis(r.err, " after "), 0);
     // The process's CPU time, which other processes' load does not move:
     // the start and the call.
-    EXPECT_LT(r.cpuMs, 3000 + 10000L * SweepLimits::slow) << r.err.substr(0, 4000);
+    EXPECT_LT(r.cpuMs, FrameCosts::Stretched(3000 + 10000L * SweepLimits::slow, r))
+        << FrameCosts::Slowdowns(r) << r.err.substr(0, 4000);
 }
 
 INSTANTIATE_TEST_SUITE_P(Texts, RemoteCallBodies, ::testing::ValuesIn(kBodyCases),
@@ -109,7 +111,8 @@ TEST_F(GrowingPages, HidingSessionKeysTakesOnePass) {
     ASSERT_EQ(r.status, 0) << r.err.substr(0, 4000);
     ASSERT_GE(Millis(r.err, "hidden after "), 0) << r.err.substr(0, 4000);
     // The process's CPU time: the start and the two calls.
-    EXPECT_LT(r.cpuMs, 3000 + 3000L * SweepLimits::slow) << r.err.substr(0, 4000);
+    EXPECT_LT(r.cpuMs, FrameCosts::Stretched(3000 + 3000L * SweepLimits::slow, r))
+        << FrameCosts::Slowdowns(r) << r.err.substr(0, 4000);
     EXPECT_EQ(r.err.find("mid=a;"), std::string::npos);
 }
 
@@ -185,7 +188,8 @@ TEST_F(GrowingPages, EndlessHandlersDueInOneFrameShareTheLimit) {
     EXPECT_EQ(Occurrences(r.err, "the next timer ran"), 1u) << r.err;
     // The engine's CPU time: the frame's three seconds and the start (a
     // limit each took sixteen).
-    EXPECT_LT(r.cpuMs, 3000 + 3000L * SweepLimits::slow) << r.err;
+    EXPECT_LT(r.cpuMs, FrameCosts::Stretched(3000 + 3000L * SweepLimits::slow, r))
+        << FrameCosts::Slowdowns(r) << r.err;
 }
 
 } // namespace

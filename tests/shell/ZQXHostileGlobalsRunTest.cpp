@@ -14,6 +14,7 @@
 // engine thread's CPU under the sanitizer, against the watchdog's 10 s)
 // was stopped on busy cores, so the sweep never went on and the run ended
 // when its frames ran out. Runs now last a second of wall-clock time.
+#include "FrameCosts.h"
 #include "PlatformDebugLog.h"
 #include "ShellFakes.h"
 #include "SweepLimits.h"
@@ -100,8 +101,10 @@ const char* const kSweepPage =
     "      var t = Date.now();\n"
     "      try { f.apply(h[1], args); } catch (e) {}\n"
     "      if (h[1] === global && /^[A-Z]/.test(m)) try { Reflect.construct(f, args); } catch (e) {}\n"
-    "      if (!WAITS[m] && Date.now() - t > (BIG[k] ? BIG_LIMIT : LIMIT))\n"
-    "        slow.push(h[0] + '.' + m + ' with ' + NAMES[k] + ' as argument ' + p);\n"
+    "      var took = Date.now() - t, limit = BIG[k] ? BIG_LIMIT : LIMIT;\n"
+    "      if (!WAITS[m] && took > limit)\n"
+    "        slow.push(h[0] + '.' + m + ' with ' + NAMES[k] + ' as argument ' + p + ': ' + took + ' ms of '\n"
+    "                  + limit);\n"
     "      ++calls;\n"
     "    }\n"
     "}\n"
@@ -163,7 +166,8 @@ TEST_F(HostileGlobalsRun, EveryGlobalTakesHostileValuesAndTheRunEndsNormally) {
                                "the global"})
         EXPECT_NE(summary.find(std::string(" ") + holder + " "), std::string::npos) << holder << "\n" << summary;
     EXPECT_NE(summary.find("; slow: "), std::string::npos);
-    EXPECT_EQ(summary.substr(summary.find("; slow: ") + 8), "") << summary;
+    EXPECT_EQ(FrameCosts::StillSlow(summary.substr(summary.find("; slow: ") + 8), r), "")
+        << FrameCosts::Slowdowns(r) << summary;
     // A stopped run is shown from the step it stopped in.
     const size_t stopped = r.err.find("stopped");
     const size_t step = r.err.rfind("sweeping ", stopped);

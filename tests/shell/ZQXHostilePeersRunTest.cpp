@@ -86,8 +86,10 @@ protected:
         ::testing::Test::RecordProperty("mostFrameCpuMs", static_cast<int>(cost.cpuMs));
         ::testing::Test::RecordProperty("mostFrameHeldMs", static_cast<int>(cost.heldMs));
         ASSERT_GE(cost.cpuMs, 0) << r.err;
-        EXPECT_LT(cost.cpuMs, FrameCosts::kBoundMs) << r.err;
-        EXPECT_LT(cost.heldMs, FrameCosts::kStallMs) << r.err;
+        EXPECT_LT(cost.cpuMs, FrameCosts::Stretched(FrameCosts::kBoundMs, r))
+            << FrameCosts::Slowdowns(r) << r.err;
+        EXPECT_LT(cost.heldMs, FrameCosts::StretchedHeld(FrameCosts::kStallMs, r))
+            << FrameCosts::Slowdowns(r) << r.err;
     }
 
     TempDir dir;

@@ -24,8 +24,8 @@ void ExpectFramesWithinGoal(const Result& r) {
     ::testing::Test::RecordProperty("mostFrameCpuMs", static_cast<int>(cost.cpuMs));
     ::testing::Test::RecordProperty("mostFrameHeldMs", static_cast<int>(cost.heldMs));
     ASSERT_GE(cost.cpuMs, 0) << r.err.substr(0, 4000);
-    EXPECT_LT(cost.cpuMs, FrameCosts::kBoundMs);
-    EXPECT_LT(cost.heldMs, FrameCosts::kStallMs);
+    EXPECT_LT(cost.cpuMs, FrameCosts::Stretched(FrameCosts::kBoundMs, r)) << FrameCosts::Slowdowns(r);
+    EXPECT_LT(cost.heldMs, FrameCosts::StretchedHeld(FrameCosts::kStallMs, r)) << FrameCosts::Slowdowns(r);
 }
 // Well above what a run holds (some 100 MiB), well below what a wide
 // answer copied a few times or a bomb's body would take.

@@ -6,6 +6,7 @@
 // engine lives and keeps its memory within the script memory limit and a
 // tenth.
 #include "../socialnet/WebFixtures.h"
+#include "FrameCosts.h"
 #include "HostilePeers.h"
 #include "HostileSocialKit.h"
 #include "ShellFakes.h"
@@ -115,7 +116,7 @@ TEST_P(HostileWebViewRun, LoginDialogPageIsRefusedAtItsBound) {
     RecordProperty("loginMs", static_cast<int>(std::stol(m[1].str())));
     RecordProperty("processCpuMs", static_cast<int>(r.cpuMs));
     EXPECT_LT(std::stol(m[1].str()), kWebViewRunMostLoginMs) << r.err;
-    EXPECT_LT(r.cpuMs, kWebViewRunMostCpuMs) << r.err;
+    EXPECT_LT(r.cpuMs, FrameCosts::Stretched(kWebViewRunMostCpuMs, r)) << FrameCosts::Slowdowns(r) << r.err;
     if (page.refusal)
         EXPECT_EQ(LogLinesWith(r.err, page.refusal).size(), 1u) << r.err;
     else

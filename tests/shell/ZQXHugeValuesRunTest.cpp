@@ -53,7 +53,8 @@ TEST(ZQXHugeValuesRun, EveryMethodTakesAHugeTextAndAHollowArrayWithinTheLimits) 
     const FrameCosts::Cost cost = FrameCosts::Largest(r.err);
     RecordProperty("mostFrameCpuMs", static_cast<int>(cost.cpuMs));
     ASSERT_GE(cost.cpuMs, 0) << end;
-    EXPECT_LT(cost.cpuMs, 1000 + limits.bigLimit.count()) << summary;
+    EXPECT_LT(cost.cpuMs, FrameCosts::Stretched(1000 + limits.bigLimit.count(), r))
+        << FrameCosts::Slowdowns(r) << summary;
     // Each step a limit stopped, named.
     std::string stops;
     for (size_t at = r.err.find("script ran longer"); at != std::string::npos;

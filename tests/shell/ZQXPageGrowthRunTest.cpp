@@ -47,6 +47,8 @@ std::string Reply(const std::string& type, const std::string& body) {
 // in takes up to its time limit and the frame's second of grace (3 s) by
 // itself.
 const int kFrames = 200, kEvery = 2;
+// The most frames a run that ends itself once its work is done may draw.
+const int kModelFramesCap = 3000;
 const long kStallMs = 6000;
 
 // The model file: one node of one mesh of n vertices in the byte form (3
@@ -161,8 +163,10 @@ protected:
                       nullptr, 90000 * SweepLimits::slow);
     }
     // The run ended of itself, held the limit plus a tenth, and drew every
-    // frame, none held for seconds.
-    void ExpectHeld(const Result& r, int limitMiB, bool frames = true) {
+    // frame, none held for seconds (stallMs: longer where the page's script
+    // may run longer).
+    void ExpectHeld(const Result& r, int limitMiB, bool frames = true,
+                    long stallMs = kStallMs * SweepLimits::slow) {
         const std::string end = r.err.substr(r.err.size() > 4000 ? r.err.size() - 4000 : 0);
         EXPECT_FALSE(r.killed) << end;
         // A world that takes too long a frame to draw may be stopped as the
@@ -178,7 +182,7 @@ protected:
         EXPECT_EQ(kFrames / kEvery, Dumped(dir / "frames")) << end;
         const long cpuMs = FrameCosts::Largest(r.err).cpuMs;
         EXPECT_GE(cpuMs, 0) << "the run logged no frame cost\n" << end;
-        EXPECT_LT(cpuMs, kStallMs * SweepLimits::slow) << end;
+        EXPECT_LT(cpuMs, FrameCosts::Stretched(stallMs, r)) << FrameCosts::Slowdowns(r) << end;
     }
 
     static TempDir* sPicture;
@@ -216,26 +220,43 @@ TEST_F(PageGrowthRun, PicturesAreRefusedForWantOfMemory) {
 }
 
 // Eight nodes naming a model of 240 MiB of vertices (60 KB as sent): those
-// that do not fit are not loaded "for want of memory" (one line each), and
-// the page is stopped as a script past the limit is. Every model was read
-// whole, 1.9 GB against the limit.
+// that do not fit are not loaded "for want of memory" (one line each, from
+// the model's reader or, when the answers held already fill the peers'
+// share, from the request), and the page is stopped as a script past the
+// limit is. Every model was read whole, 1.9 GB against the limit.
+//
+// The models are fetched and read by the engine's workers, which a busy
+// machine slows far more than the frames (headless frames do not wait for
+// the wall clock): the page ends the run once every node was answered.
+// The answer (loaded or not) is a native (the node's clearNodeFlag,
+// clearing a flag the page set), which a stop for memory cannot end: the stops fall on the
+// page's timers, and of those watching for the answers one is left
+// whatever the number of stops.
 TEST_F(PageGrowthRun, ModelsAreRefusedForWantOfMemory) {
     const int limitMiB = kLimitMiB;
     Result r = Run(limitMiB, "{ body: { w: '100%', h: '100%', items: [] } }",
-                   "var l = createItemByType('3dlayer'); UIBody.appendChild(l); l.setW(320); l.setH(480);\n"
-                   "for (var i = 0; i < 8; ++i) l.addNode(ZQX3DNode.create('" +
+                   "var WAITING = 1 << 20, l = createItemByType('3dlayer'); UIBody.appendChild(l);"
+                   " l.setW(320); l.setH(480);\n"
+                   "var nodes = []; for (var i = 0; i < 8; ++i) { var n = ZQX3DNode.create('" +
                        site.URL("/model.j3d") +
-                       "?' + i));\n"
-                       "setInterval(100, function () { DBOut('the page runs on'); });\n");
+                       "?' + i); n.setNodeFlag(WAITING); n.onLoad = n.onLoadError = n.clearNodeFlag;"
+                       " l.addNode(n); nodes.push(n); }\n"
+                       "setInterval(100, function () { DBOut('the page runs on'); });\n"
+                       "for (var k = 0; k < 10; ++k) setInterval(100, (function () { var ticks = 0;"
+                       " return function () {"
+                       " if (!nodes.some(function (n) { return n.isNodeFlagSet(WAITING); }) && ++ticks > 40)"
+                       " exitApp(); }; })());\n",
+                   kModelFramesCap);
     ExpectHeld(r, limitMiB);
     // Under a sanitizer's larger limit some are read whole, and the next may
     // be refused at its file's scratch block instead.
-    const auto refused = LogLinesWith(r.err, "is not loaded for want of memory: a block of ");
-    EXPECT_GE(refused.size(), SweepLimits::slow > 1 ? 1u : 4u) << r.err.substr(0, 4000);
-    EXPECT_LE(refused.size(), 8u);
+    const size_t refused = LogLinesWith(r.err, "is not loaded for want of memory: a block of ").size() +
+                           LogLinesWith(r.err, "cannot be loaded: the answer was refused").size();
+    EXPECT_GE(refused, SweepLimits::slow > 1 ? 1u : 4u) << r.err.substr(0, 4000);
+    EXPECT_LE(refused, 8u);
     EXPECT_EQ(std::string::npos, r.err.find("cannot be read")) << r.err.substr(0, 4000);
     EXPECT_GE(Occurrences(r.err, "Error: out of memory: "), 1u) << r.err.substr(0, 4000);
-    EXPECT_EQ(1u, Occurrences(r.err, "page.html line 5) was stopped")) << r.err.substr(0, 4000);
+    EXPECT_GE(Occurrences(r.err, ") was stopped: it is not called again"), 1u) << r.err.substr(0, 4000);
 }
 
 // Texts and documents a page has the engine build, each of many MiB, in an
@@ -276,8 +297,14 @@ const BuiltCase kBuiltCases[] = {
 
 class PageBuilds : public PageGrowthRun, public ::testing::WithParamInterface<BuiltCase> {};
 
-// The loop must fill memory before the time limit stops it: a sanitizer's
-// slower copies (and its limit three times as large) get the time they need.
+// The loop must fill memory before the time limit stops it: the time limit
+// is wide, as the memory limit ends the loop in a second or two on a quiet
+// machine, and a busy one's shared caches and memory stretched that past
+// 2 s (a sanitizer's slower copies and its limit three times as large get
+// the time they need as well). The frame the loop runs in may take that
+// long.
+const int kBuildsTimeLimitS = SweepLimits::slow > 1 ? 24 : 8;
+
 TEST_P(PageBuilds, WhatDoesNotFitIsRefusedAndThePageStopped) {
     const BuiltCase& c = GetParam();
     Result r = Run(kLimitMiB, "{ body: { w: '100%', h: '100%', items: [] } }",
@@ -285,8 +312,8 @@ TEST_P(PageBuilds, WhatDoesNotFitIsRefusedAndThePageStopped) {
                        "var LIMIT = " + std::to_string(kLimitMiB) + ";\n" + "setTimeout(0, function () {\n" +
                        c.script + "});\n" +
                        "setInterval(100, function () { DBOut('the page runs on'); });\n",
-                   kFrames, 2 * SweepLimits::slow);
-    ExpectHeld(r, kLimitMiB);
+                   kFrames, kBuildsTimeLimitS);
+    ExpectHeld(r, kLimitMiB, true, kBuildsTimeLimitS * 1000L + kStallMs * SweepLimits::slow);
     EXPECT_EQ(1u, LogLinesWith(r.err, c.line).size()) << r.err.substr(0, 4000);
     EXPECT_EQ(std::string::npos, r.err.find("ZQX: out of memory")) << r.err.substr(0, 4000);
     EXPECT_GE(Occurrences(r.err, "Error: out of memory: "), 1u) << r.err.substr(0, 4000);

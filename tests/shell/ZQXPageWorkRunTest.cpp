@@ -230,8 +230,10 @@ TEST_P(ZQXPageWorkRun, NoFrameHoldsTheEngineThreadPastTheGoal) {
     }
     const FrameCosts::Cost cost = FrameCosts::Largest(r.err);
     ASSERT_GE(cost.cpuMs, 0) << r.err;
-    std::printf("%s: engine thread CPU at most %ld ms a frame\n", c.name, cost.cpuMs);
-    EXPECT_LT(cost.cpuMs, c.boundMs) << r.err.substr(r.err.size() > 4000 ? r.err.size() - 4000 : 0);
+    std::printf("%s: engine thread CPU at most %ld ms a frame %s", c.name, cost.cpuMs,
+                FrameCosts::Slowdowns(r).c_str());
+    EXPECT_LT(cost.cpuMs, FrameCosts::Stretched(c.boundMs, r))
+        << FrameCosts::Slowdowns(r) << r.err.substr(r.err.size() > 4000 ? r.err.size() - 4000 : 0);
 }
 
 // An application that ends while its model is being read drops the

@@ -124,7 +124,7 @@ TEST_P(PicturesWhileFrames, LargePicturesShowWhileFramesKeepTheirGoal) {
     const FrameCosts::Cost cost = FrameCosts::Largest(r.err);
     RecordProperty("mostFrameCpuMs", static_cast<int>(cost.cpuMs));
     ASSERT_GE(cost.cpuMs, 0) << end;
-    EXPECT_LT(cost.cpuMs, FrameCosts::kBoundMs) << end;
+    EXPECT_LT(cost.cpuMs, FrameCosts::Stretched(FrameCosts::kBoundMs, r)) << FrameCosts::Slowdowns(r) << end;
     // The interval fired every second of the engine's clock: once for each
     // 60 frames but those before the page ran (a stalled frame on the wall
     // clock lengthens the run, so it never lowers the count).

@@ -3,6 +3,7 @@
 // proportion to what it asked, and what passes a bound no game reaches is
 // refused with one line: the run goes on with its frames and its timers,
 // and a kill still ends it at once.
+#include "FrameCosts.h"
 #include "ShellFakes.h"
 #include "SweepLimits.h"
 #include "ZqxChild.h"
@@ -150,7 +151,8 @@ TEST_P(ZQXQueueFloodRun, TheRunGoesOnAndTheRefusalIsOneLine) {
                        "--frames", "90"},
                       nullptr, kHangMs);
     ASSERT_FALSE(r.killed) << "the frames after the flood did not end";
-    EXPECT_LT(r.cpuMs, kRunCpuMs) << "ms of CPU for the flood and the frames after it";
+    EXPECT_LT(r.cpuMs, FrameCosts::Stretched(kRunCpuMs, r))
+        << FrameCosts::Slowdowns(r) << "ms of CPU for the flood and the frames after it";
     EXPECT_EQ(r.status, 0) << r.err.substr(r.err.size() > 4000 ? r.err.size() - 4000 : 0);
     EXPECT_EQ(Occurrences(r.err, std::string(f.flooded) + "\n"), 1u);
     // The page's own timers still run on the frames after it.

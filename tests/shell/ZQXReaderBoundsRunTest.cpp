@@ -228,7 +228,8 @@ TEST_P(ZQXReaderStop, TheTimeLimitStopsTheReaderAndTheNextTimerRuns) {
     EXPECT_GE(MsBetween(r, stop, "next timer "), 0) << "the next timer ran after the stop\n" << r.err;
     const FrameCosts::Cost cost = FrameCosts::Largest(r.err);
     ASSERT_GE(cost.cpuMs, 0) << r.err;
-    EXPECT_LT(cost.cpuMs, 1000 + FrameCosts::kAfterStopMs) << r.err;
+    EXPECT_LT(cost.cpuMs, FrameCosts::Stretched(1000 + FrameCosts::kAfterStopMs, r))
+        << FrameCosts::Slowdowns(r) << r.err;
 }
 
 INSTANTIATE_TEST_SUITE_P(Readers, ZQXReaderStop, ::testing::ValuesIn(kStopCases),

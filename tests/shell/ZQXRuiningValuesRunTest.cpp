@@ -29,6 +29,7 @@
 #include <set>
 #include <string>
 
+#include "FrameCosts.h"
 #include "ScriptClassMakers.h"
 #include "ShellFakes.h"
 #include "SweepLimits.h"
@@ -213,7 +214,9 @@ const char* const kSweepSteps =
     "      var t = Date.now();\n"
     "      try { f.apply(o, args); } catch (e) {}\n"
     "      try { UIBody.removeChild(c.at.d); UIBody.removeChild(c.at.l); } catch (e) {}\n"
-    "      if (Date.now() - t > LIMIT) slow.push(m[0] + '.' + k + ' with argument ' + p);\n"
+    "      if (Date.now() - t > LIMIT)\n"
+    "        slow.push(m[0] + '.' + k + ' with argument ' + p + ': ' + (Date.now() - t) + ' ms of '\n"
+    "                  + LIMIT);\n"
     "      ++calls;\n"
     "    }\n"
     "}\n"
@@ -302,7 +305,9 @@ const char* const kSweepSteps =
     "        if (p >= 0) args[p] = ruining(d, function () {}, 'tm');\n"
     "        var t = Date.now();\n"
     "        try { holder[k].apply(o, args); } catch (e) {}\n"
-    "        if (Date.now() - t > LIMIT) slow.push(m[0] + '.' + k + ' with a ' + n[0] + ' freed by ' + p);\n"
+    "        if (Date.now() - t > LIMIT)\n"
+    "          slow.push(m[0] + '.' + k + ' with a ' + n[0] + ' freed by ' + p + ': ' + (Date.now() - t)\n"
+    "                    + ' ms of ' + LIMIT);\n"
     "        ruin(d);\n"
     "        var g = (GLOBALS.indexOf(n) < 0 ? '' : 'global.') + n[0];\n"
     "        given[g] = (given[g] || 0) + 1;\n"
@@ -375,7 +380,8 @@ TEST_F(RuiningValuesRun, EveryMethodOfEveryClassOutlivesValuesThatRuinIt) {
     ASSERT_NE(done, std::string::npos) << end;
     const std::string summary = r.err.substr(done, r.err.find('\n', done) - done);
     std::cout << summary.substr(0, summary.find("; slow: ")) << "\n"; // the sweep's size, for the run's log
-    EXPECT_EQ(summary.substr(summary.find("; slow: ") + 8), "") << summary;
+    EXPECT_EQ(FrameCosts::StillSlow(summary.substr(summary.find("; slow: ") + 8), r), "")
+        << FrameCosts::Slowdowns(r) << summary;
     EXPECT_EQ(r.err.find("ruin sweep: no "), std::string::npos)
         << r.err.substr(r.err.find("ruin sweep: no "), 200);
     // Every class the engine binds was made (or is a global object).

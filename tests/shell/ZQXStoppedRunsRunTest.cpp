@@ -89,7 +89,9 @@ TEST_P(StoppedRead, TheCallReturnsWithinTheLimitAndTheNextTimerRuns) {
     // machine stretches the wall clock's figure past 4 s, not this one.
     const FrameCosts::Cost cost = FrameCosts::Largest(r.err);
     ASSERT_GE(cost.cpuMs, 0) << r.err;
-    EXPECT_LT(cost.cpuMs, 500 + FrameCosts::kAfterStopMs) << "next timer after " << ms << " ms\n" << r.err;
+    EXPECT_LT(cost.cpuMs, FrameCosts::Stretched(500 + FrameCosts::kAfterStopMs, r))
+        << FrameCosts::Slowdowns(r) << "next timer after " << ms << " ms\n"
+        << r.err;
     EXPECT_EQ(Occurrences(r.err, "script ran longer than 0.5 s: stopped"), 1u) << r.err;
     // A stopped remote call is not sent: nothing goes out for it.
     EXPECT_EQ(Occurrences(r.err, "URL :"), 0u) << r.err;

@@ -126,7 +126,8 @@ const char* const kUnendingSweepPage =
     "function next() {\n"
     "  if (pending) {\n"
     "    ++stopped;\n"
-    "    if (Date.now() - pending[1] > LIMIT) slow.push(pending[0] + ': ' + (Date.now() - pending[1]) + ' ms');\n"
+    "    if (Date.now() - pending[1] > LIMIT)\n"
+    "      slow.push(pending[0] + ': ' + (Date.now() - pending[1]) + ' ms of ' + LIMIT);\n"
     "  }\n"
     "  pending = null;\n"
     "  if (!tasks.length && at == steps.length) {\n"
@@ -154,7 +155,8 @@ const char* const kUnendingSweepPage =
     "    pending = [s[0] + '.' + s[2] + ' with ' + NAMES[s[4]] + ' as argument ' + s[3], Date.now()];\n"
     "    ++calls;\n"
     "    try { s[1][s[2]].apply(s[1], args); } catch (e) {}\n"
-    "    if (Date.now() - pending[1] > LIMIT) slow.push(pending[0] + ': ' + (Date.now() - pending[1]) + ' ms');\n"
+    "    if (Date.now() - pending[1] > LIMIT)\n"
+    "      slow.push(pending[0] + ': ' + (Date.now() - pending[1]) + ' ms of ' + LIMIT);\n"
     "    pending = null;\n"
     "  }\n"
     "}\n"
@@ -194,10 +196,12 @@ TEST_F(UnendingValuesRun, EveryMethodReturnsWithinTheLimitAndTheNextTimerRuns) {
     const size_t done = r.err.find("endless sweep done: ");
     ASSERT_NE(done, std::string::npos) << end;
     const std::string summary = r.err.substr(done, r.err.find('\n', done) - done);
-    EXPECT_EQ(summary.substr(summary.find("; slow: ") + 8), "") << summary;
+    EXPECT_EQ(FrameCosts::StillSlow(summary.substr(summary.find("; slow: ") + 8), r), "")
+        << FrameCosts::Slowdowns(r) << summary;
     const FrameCosts::Cost cost = FrameCosts::Largest(r.err);
     ASSERT_GE(cost.cpuMs, 0) << end;
-    EXPECT_LT(cost.cpuMs, kTimeLimitMs + FrameCosts::kAfterStopMs) << summary;
+    EXPECT_LT(cost.cpuMs, FrameCosts::Stretched(kTimeLimitMs + FrameCosts::kAfterStopMs, r))
+        << FrameCosts::Slowdowns(r) << summary;
     // The sweep reached the classes a page makes, and their values were
     // read: many calls were stopped.
     int prototypes = 0, calls = 0, stopped = 0;

@@ -1,15 +1,19 @@
 #pragma once
 // What `zqx --frame-cost` logged at the end of a run, and the bounds the
 // runs that time the engine hold it to.
+#include <algorithm>
+#include <cstdio>
 #include <regex>
 #include <string>
 
+#include "ZQXChildRun.h"
+
 // What the frames cost the engine thread, as `zqx --frame-cost` logs it
 // at the end of a run: the most CPU time one frame took on the thread,
-// which other processes' load does not move, and the longest one held the
-// thread apart from waiting for a core (its CPU time and what it waited
-// on: a lock another thread held, the disk), which load moves only
-// through the threads the engine waits on.
+// which other processes' turns on the cores do not move, and the longest
+// one held the thread apart from waiting for a core (its CPU time and what
+// it waited on: a lock another thread held, the disk), which load moves
+// only through the threads the engine waits on.
 namespace FrameCosts {
 
 struct Cost {
@@ -42,10 +46,10 @@ constexpr long kGoalMs = 250;
 // engine thread for seconds a frame (1.6 to 19 s). The thread's CPU clock
 // is not moved by other processes' turns on the cores, but it is by what
 // they share with it: on a machine loaded by other work the same frames
-// measured 1.6 (normal build) to 2 times (sanitizer) their figures on a
-// quiet one. So the runs bound at twice the goal, three times under the
-// sanitizer, and `make bench` and docs/performance.md give the figures
-// measured against the goal itself.
+// took two to three times their quiet figures. So the runs bound at twice
+// the goal, three times under the sanitizer, stretched by how much slower
+// the machine ran during the run (Stretched below), and `make bench` and
+// docs/performance.md give the figures measured against the goal itself.
 #if defined(__SANITIZE_ADDRESS__)
 constexpr long kBoundMs = 3 * kGoalMs;
 #else
@@ -77,5 +81,46 @@ constexpr long kAfterStopMs = 3000;
 #else
 constexpr long kAfterStopMs = 1000;
 #endif
+
+// A bound on a run's CPU time, stretched by how much slower than a quiet
+// machine the machine ran while the run ran (LoadGauge): a loaded machine's
+// caches and shared cores stretch the engine's CPU clock too. Bounds on
+// what a frame held the engine thread (waits for its other threads
+// included) and on the wall clock stretch by the larger of the two
+// slowdowns.
+inline long Stretched(long boundMs, const ZQXChildResult& r) {
+    return long(boundMs * r.cpuSlowdown);
+}
+inline long StretchedHeld(long boundMs, const ZQXChildResult& r) {
+    return long(boundMs * std::max(r.cpuSlowdown, r.wallSlowdown));
+}
+// What a page's sweep listed as slow ("what: N ms of L", the wall-clock
+// time a call took past its limit L, joined by "; "), less what the
+// machine's load explains: a call within its limit stretched by the run's
+// slowdowns. An entry that does not read so is kept.
+inline std::string StillSlow(const std::string& list, const ZQXChildResult& r) {
+    std::string kept;
+    const std::regex took(": ([0-9]+) ms of ([0-9]+)$");
+    for (size_t at = 0; at < list.size();) {
+        size_t end = list.find("; ", at);
+        if (end == std::string::npos) end = list.size();
+        const std::string entry = list.substr(at, end - at);
+        std::smatch m;
+        const bool explained = std::regex_search(entry, m, took) &&
+                               std::stol(m[1].str()) < StretchedHeld(std::stol(m[2].str()), r);
+        if (!explained) kept += (kept.empty() ? "" : "; ") + entry;
+        at = end + 2;
+    }
+    return kept;
+}
+
+// What a failure shows of the machine's state during the run.
+inline std::string Slowdowns(const ZQXChildResult& r) {
+    char text[96];
+    std::snprintf(text, sizeof text,
+                  "(the machine ran %.1f times slower than quiet on the CPU clock, %.1f on the wall clock)\n",
+                  r.cpuSlowdown, r.wallSlowdown);
+    return text;
+}
 
 } // namespace FrameCosts

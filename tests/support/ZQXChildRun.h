@@ -13,6 +13,7 @@
 #include <thread>
 #include <vector>
 
+#include "LoadGauge.h"
 #include "TempDir.h"
 
 extern char** environ;
@@ -24,6 +25,9 @@ struct ZQXChildResult {
     bool killed = false; // it outlived the limit and was killed (SIGKILL)
     long peakResidentKiB = 0; // the most memory it held resident at once
     long cpuMs = 0;           // CPU time it took, user and system, all threads
+    // How much slower than a quiet machine's the machine ran while it ran
+    // (LoadGauge): what the bounds on its CPU and wall-clock times scale by.
+    double cpuSlowdown = 1.0, wallSlowdown = 1.0;
 };
 
 // Starts exe with args, its output in dir's stdout.txt and stderr.txt;
@@ -51,7 +55,9 @@ inline ZQXChildResult RunZqxChild(const char* exe, const TempDir& dir, std::vect
     if (onStarted) onStarted(pid, dir);
     int status = 0;
     struct rusage usage {};
+    LoadGauge gauge;
     for (int waited = 0; wait4(pid, &status, WNOHANG, &usage) == 0; waited += 10) {
+        if (waited % 50 == 0) gauge.Sample();
         if (waited > limitMs) {
             kill(pid, SIGKILL);
             wait4(pid, &status, 0, &usage);
@@ -60,6 +66,8 @@ inline ZQXChildResult RunZqxChild(const char* exe, const TempDir& dir, std::vect
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
+    r.cpuSlowdown = gauge.CpuSlowdown();
+    r.wallSlowdown = gauge.WallSlowdown();
     r.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
     r.peakResidentKiB = usage.ru_maxrss;
     r.cpuMs = (usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1000L +

@@ -1,0 +1,72 @@
+#include "LoadGauge.h"
+
+#include <zlib.h>
+
+#include <algorithm>
+#include <ctime>
+#include <numeric>
+
+namespace {
+
+// The piece: a walk of random steps through 16 MiB (what a frame's reads
+// of scattered objects meet: the caches and memory other cores share) and
+// a checksum of 4 MiB (steady work on the core). The file is compiled
+// optimised and without the sanitizers in every tree, so the figure below
+// holds for both.
+struct Piece {
+    std::vector<uint32_t> next;
+    std::vector<unsigned char> bytes;
+    Piece() : next(4u << 20), bytes(4u << 20, 7) {
+        std::vector<uint32_t> order(next.size());
+        std::iota(order.begin(), order.end(), 0u);
+        uint64_t s = 88172645463325252ull;
+        for (size_t i = order.size() - 1; i > 0; --i) {
+            s ^= s << 13, s ^= s >> 7, s ^= s << 17;
+            std::swap(order[i], order[s % (i + 1)]);
+        }
+        for (size_t i = 0; i < order.size(); ++i)
+            next[order[i]] = order[(i + 1) % order.size()];
+    }
+    uint32_t Run() const {
+        uint32_t at = 0;
+        for (int k = 0; k < kSteps; ++k)
+            at = next[at];
+        return at ^ uint32_t(crc32(0, bytes.data(), uInt(bytes.size())));
+    }
+    static constexpr int kSteps = 8000;
+};
+
+// What the piece takes on a quiet machine of the kind CI runs on, ns.
+constexpr double kQuietNs = 1.2e6;
+
+int64_t Now(clockid_t clock) {
+    timespec t{};
+    clock_gettime(clock, &t);
+    return int64_t(t.tv_sec) * 1000000000 + t.tv_nsec;
+}
+
+double Slowdown(std::vector<int64_t> ns) {
+    if (ns.empty()) return 1.0;
+    std::sort(ns.begin(), ns.end());
+    const double upperQuartile = double(ns[ns.size() * 3 / 4]);
+    return std::clamp(upperQuartile / kQuietNs, 1.0, LoadGauge::kMostSlowdown);
+}
+
+} // namespace
+
+void LoadGauge::Sample() {
+    static const Piece piece; // built once a process
+    const int64_t cpu0 = Now(CLOCK_THREAD_CPUTIME_ID), wall0 = Now(CLOCK_MONOTONIC);
+    const uint32_t result = piece.Run();
+    asm volatile("" : : "r"(result) : "memory"); // the piece is done, not left out
+    cpuNs.push_back(Now(CLOCK_THREAD_CPUTIME_ID) - cpu0);
+    wallNs.push_back(Now(CLOCK_MONOTONIC) - wall0);
+}
+
+double LoadGauge::CpuSlowdown() const {
+    return Slowdown(cpuNs);
+}
+
+double LoadGauge::WallSlowdown() const {
+    return Slowdown(wallNs);
+}
