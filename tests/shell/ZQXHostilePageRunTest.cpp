@@ -11,10 +11,20 @@
 
 namespace {
 
+// The pages' scripts make and walk the huge values once. Under the
+// sanitizer a loaded machine stretches them several times, and the default
+// limit of 10 s of the engine thread's CPU would stop a page before what it
+// tests.
+#if defined(__SANITIZE_ADDRESS__)
+const char kTimeLimit[] = "ScriptTimeLimit=\"60\"";
+#else
+const char kTimeLimit[] = "";
+#endif
+
 class ZQXHostilePageRunTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        WriteFixtureBundle(dir, "7");
+        WriteFixtureBundle(dir, "7", true, kTimeLimit);
         MakeDirs(dir / "bundle/res/res/t");
     }
     std::string Page(const std::string& name, const std::string& script) {
