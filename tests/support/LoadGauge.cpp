@@ -36,7 +36,11 @@ struct Piece {
     static constexpr int kSteps = 8000;
 };
 
-// What the piece takes on a quiet machine of the kind CI runs on, ns.
+// What the piece takes run back to back on a quiet machine of the kind CI
+// runs on, ns (1.2 to 1.6 ms on this one). Sampled every 50 ms it starts
+// with cold caches each time and reads 2.2 to 2.4 there even when the
+// machine is quiet, 2.5 to 2.9 beside busy loops: the bounds are about
+// twice as wide on a quiet machine and stretch a little further with load.
 constexpr double kQuietNs = 1.2e6;
 
 int64_t Now(clockid_t clock) {

@@ -5,18 +5,18 @@
 // processes take on its core, but not what they share with it: on a
 // virtual machine whose other cores are busy, the same frames took two to
 // three times their quiet CPU time (the host's cores, caches and memory
-// are shared, and a stolen turn can count as the thread's). Sampled while
-// the engine runs, on the test's own thread, the piece shows how far the
-// machine stretched the engine's clock in that run, and the bounds stretch
-// with it: a fault (a frame of seconds, a run that never ends) stays far
-// past them, the load of a busy machine does not.
+// are shared, and a stolen turn can count as the thread's). The bounds
+// stretch by what the piece shows while the engine runs. It follows the
+// load less than the frames do (LoadGauge.cpp gives its figures): a fault
+// (a frame of seconds, a run that never ends) stays far past the bounds,
+// the load of a busy machine so far has not reached them.
 #include <cstddef>
 #include <cstdint>
 #include <vector>
 
 class LoadGauge {
 public:
-    // Runs the piece once on the calling thread (about 1.2 ms of CPU on a
+    // Runs the piece once on the calling thread (1.2 to 1.6 ms of CPU on a
     // quiet machine) and keeps its CPU and wall-clock time.
     void Sample();
     // How many times its quiet CPU time the piece took: the upper quartile
