@@ -10,14 +10,14 @@
 // load less than the frames do (LoadGauge.cpp gives its figures): a fault
 // (a frame of seconds, a run that never ends) stays far past the bounds,
 // the load of a busy machine so far has not reached them.
-#include <cstddef>
 #include <cstdint>
 #include <vector>
 
 class LoadGauge {
 public:
-    // Runs the piece once on the calling thread (1.2 to 1.6 ms of CPU on a
-    // quiet machine) and keeps its CPU and wall-clock time.
+    // Runs the piece once on the calling thread (1.2 to 1.6 ms of CPU run
+    // back to back on a quiet machine, more with cold caches) and keeps its
+    // CPU and wall-clock time.
     void Sample();
     // How many times its quiet CPU time the piece took: the upper quartile
     // of the samples, at least 1 (a machine faster than the one the figure
@@ -28,7 +28,6 @@ public:
     // The same for the wall-clock time, which counts the waits for a core
     // as well: the bound for what only the wall clock can say.
     double WallSlowdown() const;
-    size_t Samples() const { return cpuNs.size(); }
 
     static constexpr double kMostSlowdown = 6.0;
 
