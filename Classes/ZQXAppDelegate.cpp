@@ -52,8 +52,9 @@ const int kPumpMs = 5;
 // cancelled (each notices within a few milliseconds).
 const int kTransferStopMs = 5000;
 // How long the orderly exit may take after SIGINT or SIGTERM before the
-// program ends at once: a kill ends the run within a second whatever the
-// engine thread is doing.
+// program ends at once: a kill ends the run within a second of its own time
+// whatever the engine thread is doing (a busy machine's waits for a core
+// are not counted against the exit).
 const int kQuitGraceMs = 900;
 
 int Fail(int status, const std::string& message) {

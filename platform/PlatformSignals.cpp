@@ -1,10 +1,13 @@
 #include "PlatformSignals.h"
 
+#include "PlatformThreadTimes.h"
+
 #include <fcntl.h>
 #include <poll.h>
 #include <pthread.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <chrono>
@@ -64,6 +67,14 @@ void SignalsCallListeners() {
         entry.second();
 }
 
+// The grace counts the process's own time: what its threads waited for a
+// core while other processes had the machine is left out (the most any one
+// thread waited), so a busy machine does not cut a slow exit short and lose
+// what it had yet to write. It ends at this many times the grace of the
+// wall clock all the same. While it runs, the clock is looked at this often.
+constexpr int64_t kGraceMostStretch = 20;
+constexpr int64_t kGraceLookMs = 50;
+
 // The orderly exit did not come within its time (a native step of the
 // engine thread ran on): the program ends now, as a killed run does.
 [[noreturn]] void SignalsForceExit(int signal, int graceMs) {
@@ -89,17 +100,22 @@ void SignalsWakeThread(int readFd) {
     sigaddset(&quit, SIGTERM);
     pthread_sigmask(SIG_BLOCK, &quit, nullptr);
     using Clock = std::chrono::steady_clock;
-    Clock::time_point deadline{};
+    Clock::time_point armedAt{};
+    PlatformThreadWaits waits;
     bool armed = false;
     char bytes[64];
     for (;;) {
         int timeout = -1;
         if (armed) {
-            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+            const int grace = gSignalsGraceMs.load();
+            const int64_t elapsedMs =
+                std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - armedAt).count();
+            const int64_t ownMs = elapsedMs - waits.MostWaitedNs() / 1000000;
+            const bool over = ownMs >= grace || elapsedMs >= int64_t(grace) * kGraceMostStretch;
             // CatchQuit again (a test) cleared the request: nothing to end.
-            if (left <= 0 && gQuit != 0) SignalsForceExit(int(gQuit), gSignalsGraceMs.load());
-            armed = left > 0;
-            timeout = armed ? int(left) : -1;
+            if (over && gQuit != 0) SignalsForceExit(int(gQuit), grace);
+            armed = !over;
+            timeout = armed ? int(std::min<int64_t>(grace - std::max<int64_t>(ownMs, 0), kGraceLookMs)) : -1;
         }
         pollfd wait{readFd, POLLIN, 0};
         const int ready = poll(&wait, 1, timeout);
@@ -109,10 +125,10 @@ void SignalsWakeThread(int readFd) {
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0) return;
         SignalsCallListeners();
-        const int grace = gSignalsGraceMs.load();
-        if (!armed && gQuit != 0 && grace >= 0) {
+        if (!armed && gQuit != 0 && gSignalsGraceMs.load() >= 0) {
             armed = true;
-            deadline = Clock::now() + std::chrono::milliseconds(grace);
+            armedAt = Clock::now();
+            waits.Start();
         }
     }
 }

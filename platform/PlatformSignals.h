@@ -8,10 +8,12 @@
 namespace PlatformSignals {
 
 // Installs the handlers for SIGINT and SIGTERM (and clears the flag). Once
-// a quit signal came, the program has graceMs to leave through its orderly
-// exit; then it ends at once with status 128 + the signal and a line saying
-// so, whatever it is doing (a native step that runs for minutes cannot hold
-// a kill). A negative graceMs waits for ever.
+// a quit signal came, the program has graceMs of its own time (what its
+// threads waited for a core left out, at most twenty times graceMs of the
+// wall clock) to leave through its orderly exit; then it ends at once with
+// status 128 + the signal and a line saying so, whatever it is doing (a
+// native step that runs for minutes cannot hold a kill). A negative graceMs
+// waits for ever.
 void CatchQuit(int graceMs = -1);
 
 // True once a quit signal arrived since CatchQuit.

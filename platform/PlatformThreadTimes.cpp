@@ -1,7 +1,11 @@
 #include "PlatformThreadTimes.h"
 
+#include <dirent.h>
+
 #include <cstdio>
+#include <cstdlib>
 #include <ctime>
+#include <string>
 
 bool PlatformThreadTimes::Now(PlatformThreadTimes& times) {
     times = PlatformThreadTimes();
@@ -18,4 +22,43 @@ bool PlatformThreadTimes::Now(PlatformThreadTimes& times) {
     std::fclose(f);
     if (read) times.waitNs = wait;
     return read;
+}
+
+namespace {
+
+// Each thread's wait as its schedstat says, by thread id.
+std::map<long, int64_t> ThreadWaitsNow() {
+    std::map<long, int64_t> waits;
+    DIR* tasks = opendir("/proc/self/task");
+    if (!tasks) return waits;
+    while (const dirent* entry = readdir(tasks)) {
+        if (entry->d_name[0] < '0' || entry->d_name[0] > '9') continue;
+        std::FILE* f =
+            std::fopen((std::string("/proc/self/task/") + entry->d_name + "/schedstat").c_str(), "r");
+        if (!f) continue; // it ended meanwhile
+        long long run = 0, wait = 0;
+        if (std::fscanf(f, "%lld %lld", &run, &wait) == 2)
+            waits[std::strtol(entry->d_name, nullptr, 10)] = wait;
+        std::fclose(f);
+    }
+    closedir(tasks);
+    return waits;
+}
+
+} // namespace
+
+void PlatformThreadWaits::Start() {
+    iBase = ThreadWaitsNow();
+    iWaited.clear();
+}
+
+int64_t PlatformThreadWaits::MostWaitedNs() {
+    for (const auto& now : ThreadWaitsNow()) {
+        const auto base = iBase.find(now.first);
+        iWaited[now.first] = now.second - (base == iBase.end() ? 0 : base->second);
+    }
+    int64_t most = 0;
+    for (const auto& waited : iWaited)
+        if (waited.second > most) most = waited.second;
+    return most;
 }

@@ -3,11 +3,14 @@
 #include "PlatformSignals.h"
 
 #include <gtest/gtest.h>
+#include <sched.h>
 
 #include <cerrno>
 #include <chrono>
 #include <condition_variable>
 #include <csignal>
+#include <cstdlib>
+#include <ctime>
 #include <future>
 #include <mutex>
 #include <thread>
@@ -96,6 +99,35 @@ TEST_P(PlatformSignalsWake, AProgramThatNeverLeavesEndsOnceTheGraceIsOver) {
         },
         ::testing::ExitedWithCode(128 + signal),
         "zqx: stopped by signal " + std::to_string(signal) + " \\(the engine did not finish its step within 200 ms");
+}
+
+// The grace is the program's own time: an exit that needs less CPU than the
+// grace but waits for a core behind busy threads (here four threads share
+// one core, so it takes about twice the grace of the wall clock) leaves
+// through its own end, not the forced one.
+[[noreturn]] void ExitAfterCpuBehindBusyThreads(int signal, long cpuMs, int status) {
+    cpu_set_t one;
+    CPU_ZERO(&one);
+    CPU_SET(sched_getcpu(), &one);
+    sched_setaffinity(0, sizeof one, &one);
+    PlatformSignals::CatchQuit(200);
+    for (int i = 0; i < 3; ++i)
+        std::thread([] {
+            for (volatile unsigned spin = 0;; spin = spin + 1) {
+            }
+        }).detach();
+    std::raise(signal);
+    timespec start{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &start);
+    for (timespec now = start;
+         (now.tv_sec - start.tv_sec) * 1000 + (now.tv_nsec - start.tv_nsec) / 1000000 < cpuMs;)
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    std::_Exit(status);
+}
+
+TEST_P(PlatformSignalsWake, AnExitThatWaitsForACoreIsNotCutShort) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(ExitAfterCpuBehindBusyThreads(GetParam().signal, 100, 7), ::testing::ExitedWithCode(7), "");
 }
 
 } // namespace PlatformSignalsTestFile
