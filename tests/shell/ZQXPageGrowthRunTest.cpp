@@ -297,13 +297,14 @@ const BuiltCase kBuiltCases[] = {
 
 class PageBuilds : public PageGrowthRun, public ::testing::WithParamInterface<BuiltCase> {};
 
-// The loop must fill memory before the time limit stops it: the time limit
-// is wide, as the memory limit ends the loop in a second or two on a quiet
+// The loop must fill memory before the time limit stops it: the memory
+// limit ends it in a second or two of the engine thread's CPU on a quiet
 // machine, and a busy one's shared caches and memory stretched that past
-// 2 s (a sanitizer's slower copies and its limit three times as large get
-// the time they need as well). The frame the loop runs in may take that
-// long.
-const int kBuildsTimeLimitS = SweepLimits::slow > 1 ? 24 : 8;
+// 2 s, and in CI past 8 s. So the time limit is far past what the loop
+// needs (a sanitizer's slower copies and its limit three times as large
+// get three times as much): it only ends a loop the memory limit missed.
+// The frame the loop runs in may take that long.
+const int kBuildsTimeLimitS = SweepLimits::slow > 1 ? 90 : 30;
 
 TEST_P(PageBuilds, WhatDoesNotFitIsRefusedAndThePageStopped) {
     const BuiltCase& c = GetParam();

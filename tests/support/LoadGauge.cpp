@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <ctime>
 #include <numeric>
+#include <vector>
 
 namespace {
 
@@ -38,22 +39,24 @@ struct Piece {
 
 // What the piece takes run back to back on a quiet machine of the kind CI
 // runs on, ns (1.2 to 1.6 ms on this one). Sampled every 50 ms it starts
-// with cold caches each time and reads 2.2 to 2.4 there even when the
-// machine is quiet, 2.5 to 2.9 beside busy loops: the bounds are about
-// twice as wide on a quiet machine and stretch a little further with load.
+// with cold caches each time and reads about 2.3 there even when the
+// machine is quiet: the bounds are about twice as wide on a quiet machine.
 constexpr double kQuietNs = 1.2e6;
-
 int64_t Now(clockid_t clock) {
     timespec t{};
     clock_gettime(clock, &t);
     return int64_t(t.tv_sec) * 1000000000 + t.tv_nsec;
 }
 
-double Slowdown(std::vector<int64_t> ns) {
+// The mean, not a quantile: on a virtual machine whose host is busy, the
+// host takes the core from under a thread now and then, for milliseconds,
+// and the thread's CPU clock runs on through it. A short piece is seldom
+// hit; a frame of hundreds of ms is hit in proportion to its length, and
+// the pieces' mean stretches by that same proportion.
+double Slowdown(const std::vector<int64_t>& ns) {
     if (ns.empty()) return 1.0;
-    std::sort(ns.begin(), ns.end());
-    const double upperQuartile = double(ns[ns.size() * 3 / 4]);
-    return std::clamp(upperQuartile / kQuietNs, 1.0, LoadGauge::kMostSlowdown);
+    const double mean = double(std::accumulate(ns.begin(), ns.end(), int64_t(0))) / double(ns.size());
+    return std::clamp(mean / kQuietNs, 1.0, LoadGauge::kMostSlowdown);
 }
 
 } // namespace
