@@ -82,17 +82,25 @@ constexpr long kAfterStopMs = 3000;
 constexpr long kAfterStopMs = 1000;
 #endif
 
-// A bound on a run's CPU time, stretched by how much slower than a quiet
-// machine the machine ran while the run ran (LoadGauge): a loaded machine's
-// caches and shared cores stretch the engine's CPU clock too. Bounds on
-// what a frame held the engine thread (waits for its other threads
-// included) and on the wall clock stretch by the larger of the two
-// slowdowns.
+// What the gauge cannot see: other processes taking turns on the engine's
+// own cores stretch its frames' CPU time (the page body's frames took 416
+// to 508 ms beside two busy loops on its two cores, 205 to 238 ms alone),
+// each turn leaving the caches and the host's page tables cold for the
+// frame, while the gauge's short piece runs between their turns untouched.
+// Every bound carries that much room, loaded or not.
+constexpr double kUnseenLoad = 2.5;
+
+// A bound on a run's CPU time, stretched by what the gauge cannot see and
+// by how much slower than a quiet machine the machine ran while the run
+// ran (LoadGauge): a loaded machine's caches, memory and host stretch the
+// engine's CPU clock too. Bounds on what a frame held the engine thread
+// (waits for its other threads included) and on the wall clock stretch by
+// the wall clock's slowdown where that is the larger.
 inline long Stretched(long boundMs, const ZQXChildResult& r) {
-    return long(boundMs * r.cpuSlowdown);
+    return long(boundMs * kUnseenLoad * r.cpuSlowdown);
 }
 inline long StretchedHeld(long boundMs, const ZQXChildResult& r) {
-    return long(boundMs * std::max(r.cpuSlowdown, r.wallSlowdown));
+    return long(boundMs * std::max(kUnseenLoad * r.cpuSlowdown, r.wallSlowdown));
 }
 // What a page's sweep listed as slow ("what: N ms of L", the wall-clock
 // time a call took past its limit L, joined by "; "), less what the

@@ -1,5 +1,6 @@
 #include "LoadGauge.h"
 
+#include <sys/mman.h>
 #include <zlib.h>
 
 #include <algorithm>
@@ -10,10 +11,12 @@
 namespace {
 
 // The piece: a walk of random steps through 16 MiB (what a frame's reads
-// of scattered objects meet: the caches and memory other cores share) and
-// a checksum of 4 MiB (steady work on the core). The file is compiled
-// optimised and without the sanitizers in every tree, so the figure below
-// holds for both.
+// of scattered objects meet: the caches and memory other cores share), a
+// checksum of 4 MiB (steady work on the core), and 1 MiB of fresh pages
+// touched and given back (what a frame's new blocks cost: on a virtual
+// machine each first touch of a page is a trip through the host, and a
+// busy host makes it longer). The file is compiled optimised and without
+// the sanitizers in every tree, so the figure below holds for both.
 struct Piece {
     std::vector<uint32_t> next;
     std::vector<unsigned char> bytes;
@@ -32,16 +35,27 @@ struct Piece {
         uint32_t at = 0;
         for (int k = 0; k < kSteps; ++k)
             at = next[at];
+        void* fresh = mmap(nullptr, kFreshBytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (fresh != MAP_FAILED) {
+            for (size_t page = 0; page < kFreshBytes; page += 4096)
+                static_cast<volatile unsigned char*>(fresh)[page] = 1;
+            munmap(fresh, kFreshBytes);
+        }
         return at ^ uint32_t(crc32(0, bytes.data(), uInt(bytes.size())));
     }
     static constexpr int kSteps = 8000;
+    static constexpr size_t kFreshBytes = size_t(1) << 20;
 };
 
-// What the piece takes run back to back on a quiet machine of the kind CI
-// runs on, ns (1.2 to 1.6 ms on this one). Sampled every 50 ms it starts
-// with cold caches each time and reads about 2.3 there even when the
-// machine is quiet: the bounds are about twice as wide on a quiet machine.
-constexpr double kQuietNs = 1.2e6;
+// What the piece takes on a quiet machine of the kind CI runs on, sampled
+// every 250 ms as the runs sample it, ns: 7 to 8 ms on this one with every
+// other process stopped (the fresh pages about 5 of it: a first touch of a
+// page costs some 20 us here; the walk and checksum, started with cold
+// caches, the rest). The same samples beside a machine load of 13 took 7
+// to 18 ms, and now and then one took 200 to 340 ms, even on the quiet
+// machine: the host's turns.
+constexpr double kQuietNs = 7.5e6;
+
 int64_t Now(clockid_t clock) {
     timespec t{};
     clock_gettime(clock, &t);

@@ -15,9 +15,8 @@
 
 class LoadGauge {
 public:
-    // Runs the piece once on the calling thread (1.2 to 1.6 ms of CPU run
-    // back to back on a quiet machine, more with cold caches) and keeps its
-    // CPU and wall-clock time.
+    // Runs the piece once on the calling thread (7 to 8 ms of CPU on a
+    // quiet machine) and keeps its CPU and wall-clock time.
     void Sample();
     // How many times its quiet CPU time the piece took: the samples' mean
     // (LoadGauge.cpp says why), at least 1 (a machine faster than the one

@@ -57,7 +57,7 @@ inline ZQXChildResult RunZqxChild(const char* exe, const TempDir& dir, std::vect
     struct rusage usage {};
     LoadGauge gauge;
     for (int waited = 0; wait4(pid, &status, WNOHANG, &usage) == 0; waited += 10) {
-        if (waited % 50 == 0) gauge.Sample();
+        if (waited % 250 == 0) gauge.Sample();
         if (waited > limitMs) {
             kill(pid, SIGKILL);
             wait4(pid, &status, 0, &usage);
