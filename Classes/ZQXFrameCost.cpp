@@ -2,9 +2,13 @@
 
 #include "ZQXDebug.h"
 
+// The wall clock is read outside the thread's times at both ends: a wait
+// for a core between the two reads then counts in the wall time as well
+// as the wait, never in the wait alone, so what a frame held is never
+// under what it held.
 void ZQXFrameCost::Begin() {
-    PlatformThreadTimes::Now(iStart);
     iStartWall = std::chrono::steady_clock::now();
+    PlatformThreadTimes::Now(iStart);
 }
 
 void ZQXFrameCost::End(long frame) {
