@@ -121,8 +121,12 @@ void ZQXDataChanneliPhone::RecvThread() {
         const int held = iRecvBuf.iBufSize;
         const int cut = Keep(buf.data(), n) ? CutFrames() : -3;
         if (cut != 0) {
-            LogRefusal(cut);
-            Report(STATE_FAILED);
+            // Whichever side ends the connection first says why: the sending
+            // side may have dropped it meanwhile (its peer reads too little).
+            if (const int ticket = Mark(STATE_FAILED)) {
+                LogRefusal(cut);
+                WaitDelivered(ticket);
+            }
             break;
         }
         // A connection that brings a frame ends the run of failed ones.

@@ -101,17 +101,25 @@ bool ZQXDataChanneliPhone::Advance(int state) {
 }
 
 void ZQXDataChanneliPhone::Report(int state) {
+    if (const int ticket = Mark(state)) WaitDelivered(ticket);
+}
+
+int ZQXDataChanneliPhone::Mark(int state) {
     lpLock->Enter();
     int now = iState.load();
     if (now == STATE_CLOSED || (state == STATE_FAILED && now == STATE_FAILED)) {
         lpLock->Leave();
-        return;
+        return 0;
     }
     iState.store(state);
     int ticket = ++iEventTicket;
     if (ticket <= 0) ticket = iEventTicket = 1;
     iEventPending.store(ticket);
     lpLock->Leave();
+    return ticket;
+}
+
+void ZQXDataChanneliPhone::WaitDelivered(int ticket) {
     while (iEventDelivered.load() != ticket && !Closed())
         ZQXThread::After(10);
 }

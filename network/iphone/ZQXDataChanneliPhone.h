@@ -114,6 +114,11 @@ private:
     // observers or the channel has closed. A failure is reported once: not
     // after a close, nor over an earlier failure.
     void Report(int state);
+    // Report's two halves: the state set, with the ticket of the event
+    // (0: nothing set, the channel had closed or already failed), and the
+    // wait for Update to deliver that ticket.
+    int Mark(int state);
+    void WaitDelivered(int ticket);
     bool Closed() const { return iState.load() == STATE_CLOSED; }
     static void Join(ZQXThread*& thread);
 };

@@ -586,11 +586,13 @@ TEST_P(LongRemoteCallReplies, RunWithoutStallingTheFrameLoop) {
             ? "DBOut('records ' + d.length + ' last ' + d[d.length - 1].name + ' ' + (typeof s0));"
             : "DBOut('reply ' + JSON.stringify(d) + ' ' + (typeof s0));";
     // The run ends with the reply; the timer only ends one that never
-    // comes (under the sanitizer on loaded cores a reply took 8 s to come).
+    // comes, a minute as PageUntil waits (under the sanitizer on loaded
+    // cores a reply took 8 s to come; with eight busy processes on the
+    // test's two cores, 20 s were not enough).
     Result r = Run(Page(setUp + "dwr.engine.executeCall('', 'G', 'a', {callback: function (d) {\n" + callback +
                             " exitApp(); },\n"
                             "  exceptionHandler: function (t, d) { DBOut('dwr exception ' + t + ' ' + d); exitApp(); }});\n",
-                        20000));
+                        60000));
     ExpectLivedWithinBounds(r, 2 * kScriptMemoryMiB);
     // The whole reply ran, in its own scope.
     const std::string expect =
