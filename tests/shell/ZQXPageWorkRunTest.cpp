@@ -205,8 +205,12 @@ protected:
 TEST_P(ZQXPageWorkRun, NoFrameHoldsTheEngineThreadPastTheGoal) {
     const Case& c = GetParam();
     c.write(dir);
+    // The world's own frame limit (2 s of CPU) is not what these runs
+    // judge, and a loaded machine took the sanitizer's model at the body
+    // bound past it (2,288 ms): the bound below judges the frame.
     dir.Write("bundle/config.xml",
-              std::string("<?xml version=\"1.0\"?>\n<ZQX><Property dktmark=\"7\" ScriptTimeLimit=\"60\"") +
+              std::string("<?xml version=\"1.0\"?>\n<ZQX><Property dktmark=\"7\" ScriptTimeLimit=\"60\" "
+                          "WorldFrameLimit=\"60\"") +
                   (c.wideUnderSanitizer ? kSanitizerMemory : "") + "/></ZQX>\n");
     dir.Write("bundle/res/res/t/page.zml",
               std::string("<html><body>{ body: { w: '100%', h: '100%', background: 0, items: [\n"
