@@ -52,10 +52,12 @@ const int kPumpMs = 5;
 // cancelled (each notices within a few milliseconds).
 const int kTransferStopMs = 5000;
 // How long the orderly exit may take after SIGINT or SIGTERM before the
-// program ends at once: a kill ends the run within a second of its own time
-// whatever the engine thread is doing (a busy machine's waits for a core
-// are not counted against the exit).
-const int kQuitGraceMs = 900;
+// program ends at once: a kill ends the run within two seconds of its own
+// time whatever the engine thread is doing (a busy machine's waits for a
+// core are not counted against the exit). The sanitizer's build takes
+// some 400 ms to leave the sample in order on a quiet machine, and CI's
+// loaded cores stretched that past 900 ms.
+const int kQuitGraceMs = 2000;
 
 int Fail(int status, const std::string& message) {
     std::fprintf(stderr, "zqx: %s\n", message.c_str());

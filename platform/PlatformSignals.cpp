@@ -72,7 +72,7 @@ void SignalsCallListeners() {
 // thread waited), so a busy machine does not cut a slow exit short and lose
 // what it had yet to write. It ends at this many times the grace of the
 // wall clock all the same. While it runs, the clock is looked at this often.
-constexpr int64_t kGraceMostStretch = 20;
+constexpr int64_t kGraceMostStretch = 10;
 constexpr int64_t kGraceLookMs = 50;
 
 // The orderly exit did not come within its time (a native step of the

@@ -9,7 +9,7 @@ namespace PlatformSignals {
 
 // Installs the handlers for SIGINT and SIGTERM (and clears the flag). Once
 // a quit signal came, the program has graceMs of its own time (what its
-// threads waited for a core left out, at most twenty times graceMs of the
+// threads waited for a core left out, at most ten times graceMs of the
 // wall clock) to leave through its orderly exit; then it ends at once with
 // status 128 + the signal and a line saying so, whatever it is doing (a
 // native step that runs for minutes cannot hold a kill). A negative graceMs
