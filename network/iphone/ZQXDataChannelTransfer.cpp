@@ -123,10 +123,8 @@ void ZQXDataChanneliPhone::RecvThread() {
         if (cut != 0) {
             // Whichever side ends the connection first says why: the sending
             // side may have dropped it meanwhile (its peer reads too little).
-            if (const int ticket = Mark(STATE_FAILED)) {
-                LogRefusal(cut);
+            if (const int ticket = Mark(STATE_FAILED, [this, cut] { LogRefusal(cut); }))
                 WaitDelivered(ticket);
-            }
             break;
         }
         // A connection that brings a frame ends the run of failed ones.

@@ -104,13 +104,14 @@ void ZQXDataChanneliPhone::Report(int state) {
     if (const int ticket = Mark(state)) WaitDelivered(ticket);
 }
 
-int ZQXDataChanneliPhone::Mark(int state) {
+int ZQXDataChanneliPhone::Mark(int state, const std::function<void()>& say) {
     lpLock->Enter();
     int now = iState.load();
     if (now == STATE_CLOSED || (state == STATE_FAILED && now == STATE_FAILED)) {
         lpLock->Leave();
         return 0;
     }
+    if (say) say();
     iState.store(state);
     int ticket = ++iEventTicket;
     if (ticket <= 0) ticket = iEventTicket = 1;
@@ -146,10 +147,21 @@ std::string ZQXDataChanneliPhone::PeerName() const {
 void ZQXDataChanneliPhone::SendQueueFull(bool overBudget) {
     lpLock->Enter();
     const bool connected = iState.load() == STATE_CONNECTED;
-    const std::string peer = PeerName();
     if (connected) {
         // The peer reads too little of what it is sent: it is dropped here,
-        // as a failure its observers hear of in the next update.
+        // as a failure its observers hear of in the next update. The line
+        // comes first, under the lock: the receiving thread, which may meet
+        // a bound of its own meanwhile, then sees the failure and says
+        // nothing more, and nobody sees the failure before its line.
+        const std::string peer = PeerName();
+        if (overBudget)
+            iConnectionFailures.Failed("DataChannel: " + peer + " would pass the peers' budget",
+                                       "DataChannel: " + peer + " disconnected: " + ZQXPeerBudget::Refusal());
+        else
+            iConnectionFailures.Failed("DataChannel: " + peer + " reads too little",
+                                       "DataChannel: " + peer + " reads too little: more than " +
+                                           std::to_string(ZQXDATACHANNEL_MAX_QUEUED >> 20) +
+                                           " MiB wait to be sent, disconnected");
         iSendFlooded.store(1); // before the state: the sending thread reads it once it sees the failure
         iState.store(STATE_FAILED);
         if (lpSocket) lpSocket->Shutdown();
@@ -159,14 +171,6 @@ void ZQXDataChanneliPhone::SendQueueFull(bool overBudget) {
     }
     lpLock->Leave();
     if (connected) {
-        if (overBudget)
-            iConnectionFailures.Failed("DataChannel: " + peer + " would pass the peers' budget",
-                                       "DataChannel: " + peer + " disconnected: " + ZQXPeerBudget::Refusal());
-        else
-            iConnectionFailures.Failed("DataChannel: " + peer + " reads too little",
-                                       "DataChannel: " + peer + " reads too little: more than " +
-                                           std::to_string(ZQXDATACHANNEL_MAX_QUEUED >> 20) +
-                                           " MiB wait to be sent, disconnected");
         // The frames the sending thread took are its to count off.
         iSendQueue.Lock();
         iSendQueue.RemoveAllItems(1);

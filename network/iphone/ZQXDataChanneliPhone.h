@@ -1,4 +1,5 @@
 #pragma once
+#include <functional>
 #include <atomic>
 #include <string>
 
@@ -116,8 +117,11 @@ private:
     void Report(int state);
     // Report's two halves: the state set, with the ticket of the event
     // (0: nothing set, the channel had closed or already failed), and the
-    // wait for Update to deliver that ticket.
-    int Mark(int state);
+    // wait for Update to deliver that ticket. say, when given, is called
+    // first under the lock, only when the state is set: the line saying
+    // why is logged before anyone can see the failure, and only by the
+    // side that caused it.
+    int Mark(int state, const std::function<void()>& say = nullptr);
     void WaitDelivered(int ticket);
     bool Closed() const { return iState.load() == STATE_CLOSED; }
     static void Join(ZQXThread*& thread);
