@@ -144,13 +144,17 @@ class MemoryGrowth : public GrowingPages, public ::testing::WithParamInterface<G
 
 TEST_P(MemoryGrowth, StopsWithinATenthPastTheLimit) {
     // What the engine holds before the page grows is far below it; the
-    // sanitizer's shadow memory and quarantine count as held too.
+    // sanitizer's shadow memory and quarantine count as held too. The time
+    // limit must stay far off: a loaded machine took the sanitizer's loop
+    // of headers past 60 s of CPU before it reached the memory limit.
     const int limitMiB = SweepLimits::slow > 1 ? 1536 : 512;
-    Result r = RunPage("ScriptMemoryLimit=\"" + std::to_string(limitMiB) + "\" ScriptTimeLimit=\"60\"",
+    Result r = RunPage("ScriptMemoryLimit=\"" + std::to_string(limitMiB) + "\" ScriptTimeLimit=\"" +
+                           std::to_string(60 * SweepLimits::slow) + "\"",
                        "var T = 'x'.repeat(1048570), N = [];\n"
                        "for (var i = 0; i < 1500; ++i) N.push('k' + i);\n" +
                            std::string(GetParam().loop) +
-                           "\nsetTimeout(10, function () { DBOut('later timer'); });\n");
+                           "\nsetTimeout(10, function () { DBOut('later timer'); });\n",
+                       120000 * SweepLimits::slow);
     ASSERT_EQ(r.status, 0) << r.err.substr(0, 4000);
     // Stopped as the process passed the limit, or as a block the page asked
     // for was refused within it (texts are admitted as they are made).
