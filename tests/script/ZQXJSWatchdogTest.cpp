@@ -83,9 +83,11 @@ TEST_F(ZQXJSWatchdogTest, ShortRunsDoNotWakeTheWatchThreadEachPeriod) {
         usleep(2000);
     }
     // Two or three deadlines a second, however long a loaded machine
-    // stretched the runs; twenty periods a second before.
+    // stretched the runs, and as many again for the looks a late wake-up
+    // adds there (seven in 1.17 s under the sanitizer in a whole suite at
+    // -j10); twenty periods a second before.
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    EXPECT_LE(dog->Looks() - before, 3 + int(3 * seconds)) << runs << " runs in " << seconds << " s";
+    EXPECT_LE(dog->Looks() - before, 3 + int(6 * seconds)) << runs << " runs in " << seconds << " s";
     EXPECT_EQ("<stopped>", Page("for (;;) {}", "late.js"));
     EXPECT_EQ(1u, log.Count("script ran longer than 0.5 s"));
 }
