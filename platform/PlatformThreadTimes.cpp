@@ -7,24 +7,19 @@
 #include <ctime>
 #include <string>
 
-bool PlatformThreadTimes::Now(PlatformThreadTimes& times) {
-    times = PlatformThreadTimes();
-    // The CPU clock is exact to the moment; the scheduler's own count of the
-    // run lags by up to a tick while the thread runs.
-    timespec ts{};
-    if (clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts) == 0) times.runNs = int64_t(ts.tv_sec) * 1000000000 + ts.tv_nsec;
-    // "run wait slices", nanoseconds: the wait is added as the thread gets
-    // its core back, so a running thread reads all it waited.
-    std::FILE* f = std::fopen("/proc/thread-self/schedstat", "r");
+namespace {
+
+// A thread's wait for a core from its schedstat file ("run wait slices",
+// nanoseconds); false when it cannot be read (the thread ended meanwhile).
+bool ReadWait(const std::string& path, int64_t& wait) {
+    std::FILE* f = std::fopen(path.c_str(), "r");
     if (!f) return false;
-    long long run = 0, wait = 0;
-    const bool read = std::fscanf(f, "%lld %lld", &run, &wait) == 2;
+    long long run = 0, waited = 0;
+    const bool read = std::fscanf(f, "%lld %lld", &run, &waited) == 2;
     std::fclose(f);
-    if (read) times.waitNs = wait;
+    if (read) wait = waited;
     return read;
 }
-
-namespace {
 
 // Each thread's wait as its schedstat says, by thread id.
 std::map<long, int64_t> ThreadWaitsNow() {
@@ -33,19 +28,27 @@ std::map<long, int64_t> ThreadWaitsNow() {
     if (!tasks) return waits;
     while (const dirent* entry = readdir(tasks)) {
         if (entry->d_name[0] < '0' || entry->d_name[0] > '9') continue;
-        std::FILE* f =
-            std::fopen((std::string("/proc/self/task/") + entry->d_name + "/schedstat").c_str(), "r");
-        if (!f) continue; // it ended meanwhile
-        long long run = 0, wait = 0;
-        if (std::fscanf(f, "%lld %lld", &run, &wait) == 2)
+        int64_t wait = 0;
+        if (ReadWait(std::string("/proc/self/task/") + entry->d_name + "/schedstat", wait))
             waits[std::strtol(entry->d_name, nullptr, 10)] = wait;
-        std::fclose(f);
     }
     closedir(tasks);
     return waits;
 }
 
 } // namespace
+
+bool PlatformThreadTimes::Now(PlatformThreadTimes& times) {
+    times = PlatformThreadTimes();
+    // The CPU clock is exact to the moment; the scheduler's own count of the
+    // run lags by up to a tick while the thread runs.
+    timespec ts{};
+    if (clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts) == 0)
+        times.runNs = int64_t(ts.tv_sec) * 1000000000 + ts.tv_nsec;
+    // The wait is added as the thread gets its core back, so a running
+    // thread reads all it waited.
+    return ReadWait("/proc/thread-self/schedstat", times.waitNs);
+}
 
 void PlatformThreadWaits::Start() {
     iBase = ThreadWaitsNow();

@@ -1,6 +1,6 @@
 #pragma once
-#include <functional>
 #include <atomic>
+#include <functional>
 #include <string>
 
 #include "ZQXDataChannel.h"
