@@ -1,0 +1,49 @@
+#!/bin/sh
+# Prints, for each tree given, a short account of the tests its last ctest
+# run failed: each failed program, the test case and file:line of its first
+# few failures with the lines that say what was expected, and sanitizer
+# reports. A CI log shows only a part of the suites' output; this comes last
+# so that the part holds it.
+#
+#   scripts/failed-tests.sh TREE...
+for tree in "$@"; do
+    log="$tree/Testing/Temporary/LastTest.log"
+    [ -f "$log" ] || continue
+    awk -v tree="$tree" '
+        function cut(s) { return length(s) > 150 ? substr(s, 1, 150) "..." : s }
+        function report(   i, k, shown) {
+            if (result == "Test Passed." || name == "") return
+            printf "%s: %s (%s, %s)\n", tree, name, result == "" ? "no result" : result, took
+            shown = 0
+            for (i = 1; i <= n && shown < 4; ++i) {
+                if (out[i] ~ /: Failure$/) {
+                    sub(/^.*\//, "", out[i])
+                    printf "  %s %s\n", testcase[i], out[i]
+                    for (k = i + 1; k <= i + 4 && k <= n; ++k)
+                        printf "    %s\n", cut(out[k])
+                    ++shown
+                } else if (out[i] ~ /ERROR: AddressSanitizer|ERROR: LeakSanitizer|runtime error:|^SUMMARY: /) {
+                    printf "  %s %s\n", testcase[i], cut(out[i])
+                    ++shown
+                }
+            }
+            if (!shown)
+                for (i = (n > 3 ? n - 2 : 1); i <= n; ++i)
+                    printf "    %s\n", cut(out[i])
+        }
+        / Test: / && !inout { report(); name = $NF; n = 0; result = ""; took = ""; current = ""; next }
+        /^Output:$/ { inout = 1; getline; next }
+        /^<end of output>$/ { inout = 0; next }
+        inout {
+            if ($0 ~ /^\[ RUN      \] /) current = $4
+            out[++n] = $0
+            testcase[n] = current
+            next
+        }
+        /^Test time = / { took = $4 " s"; next }
+        /^Test (Passed|Failed)\.$|^Test not run|Timeout|Exception|Killed|Subprocess/ {
+            if (result == "") result = $0
+        }
+        END { report() }
+    ' "$log"
+done
