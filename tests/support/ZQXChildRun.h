@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <string>
 #include <thread>
@@ -15,6 +16,7 @@
 
 #include "LoadGauge.h"
 #include "TempDir.h"
+#include "ThreadStacks.h"
 
 extern char** environ;
 
@@ -30,11 +32,18 @@ struct ZQXChildResult {
     double cpuSlowdown = 1.0, wallSlowdown = 1.0;
 };
 
+// How far a run's limit stretches with the machine's load: on a loaded
+// machine only a longer wait tells a hung run from a slow one (a run of 30
+// s beside two busy loops took over 90 s on a CI machine).
+constexpr double kMostLimitStretch = 10.0;
+
 // Starts exe with args, its output in dir's stdout.txt and stderr.txt;
-// waits up to limitMs after onStarted (120 s unless given; then kills it,
-// and says so at the end of err: a run that hangs, say in an exit whose
-// sanitizer report never finishes, fails with that note, not a bare 137).
-// onStarted runs with the child's pid while it runs.
+// waits up to limitMs after onStarted (120 s unless given), stretched by
+// how much slower than quiet the wall clock ran meanwhile (LoadGauge, up to
+// kMostLimitStretch); then kills it, and says so at the end of err: a run
+// that hangs, say in an exit whose sanitizer report never finishes, fails
+// with that note, not a bare 137. onStarted runs with the child's pid
+// while it runs.
 inline ZQXChildResult RunZqxChild(const char* exe, const TempDir& dir, std::vector<std::string> args,
                                   void (*onStarted)(pid_t, const TempDir&) = nullptr, int limitMs = 120000) {
     args.insert(args.begin(), exe);
@@ -56,9 +65,15 @@ inline ZQXChildResult RunZqxChild(const char* exe, const TempDir& dir, std::vect
     int status = 0;
     struct rusage usage {};
     LoadGauge gauge;
+    double stretch = 1.0;
+    std::string stacks; // a killed run's threads, as they stood
     for (int waited = 0; wait4(pid, &status, WNOHANG, &usage) == 0; waited += 10) {
-        if (waited % 250 == 0) gauge.Sample();
-        if (waited > limitMs) {
+        if (waited % 250 == 0) {
+            gauge.Sample();
+            stretch = std::min(kMostLimitStretch, gauge.WallSlowdown());
+        }
+        if (waited > limitMs * stretch) {
+            stacks = ThreadStacks(pid);
             kill(pid, SIGKILL);
             wait4(pid, &status, 0, &usage);
             r.killed = true;
@@ -75,7 +90,10 @@ inline ZQXChildResult RunZqxChild(const char* exe, const TempDir& dir, std::vect
     r.out = TempDir::Read(out);
     r.err = TempDir::Read(err);
     if (r.killed)
-        r.err += "\n[test harness] " + std::string(exe) + " did not end within " + std::to_string(limitMs / 1000) +
-                 " s and was killed with SIGKILL (a hung run or exit)\n";
+        r.err += "\n[test harness] " + std::string(exe) + " did not end within " +
+                 std::to_string(long(limitMs * stretch) / 1000) + " s (" + std::to_string(limitMs / 1000) +
+                 " s stretched by the machine's load) and was killed with SIGKILL (a hung run or exit); its "
+                 "threads:\n" +
+                 stacks;
     return r;
 }

@@ -22,7 +22,9 @@
 #include <thread>
 #include <vector>
 
+#include "LoadGauge.h"
 #include "TempDir.h"
+#include "ThreadStacks.h"
 #include "VirtualDisplay.h"
 #include "XDesktop.h"
 
@@ -31,8 +33,12 @@ extern char** environ;
 namespace {
 
 // Every wait ends long before this on a working run; the deadline only
-// keeps a broken one from hanging the suite.
+// keeps a broken one from hanging the suite. It stretches with the
+// machine's load (up to kMostDeadlineStretch times): on a busy CI machine
+// the sanitizer's zqx started and ended some twenty times slower than on a
+// quiet one.
 const int kDeadlineMs = 60000;
+const double kMostDeadlineStretch = 10.0;
 const int kScreenW = 1024, kScreenH = 1024;
 
 // The sample's log-in page and the welcome page behind its button.
@@ -41,12 +47,25 @@ const uint32_t kWelcomePage = 0x1e6b3a, kBackButton = 0xe0e0e0;
 // Dialog windows.
 const uint32_t kDialogBackground = 0xf0f0f0, kDialogField = 0xffffff;
 
-bool WaitUntil(const std::function<bool()>& done) {
-    for (int waited = 0; waited < kDeadlineMs; waited += 10) {
+bool WaitUntil(const std::function<bool()>& done, int deadlineMs = kDeadlineMs) {
+    LoadGauge gauge;
+    double stretch = 1.0;
+    for (int waited = 0; waited < deadlineMs * stretch; waited += 10) {
         if (done()) return true;
+        if (waited % 250 == 0) {
+            gauge.Sample();
+            stretch = std::min(kMostDeadlineStretch, gauge.WallSlowdown());
+        }
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
     return done();
+}
+
+// Leaves the time a person would leave for what they did to take effect:
+// ms on a quiet machine, stretched as the deadlines are on a loaded one,
+// where the engine's frames come that much later.
+void Linger(int ms) {
+    WaitUntil([] { return false; }, ms);
 }
 
 class ZQXWindowed : public ::testing::TestWithParam<bool> {
@@ -125,7 +144,9 @@ protected:
     // Waits for zqx to end: its exit status, and nothing of its process
     // group left running.
     void ExpectEndsWith(int want) {
-        ASSERT_TRUE(WaitUntil([&] { return Ended(); })) << "zqx did not end\n" << Log();
+        ASSERT_TRUE(WaitUntil([&] { return Ended(); })) << "zqx did not end; its threads:\n"
+                                                        << Stacks() << "the end of its log:\n"
+                                                        << LogEnd();
         EXPECT_EQ(status, want) << Log();
         EXPECT_TRUE(kill(pid, 0) == -1 && errno == ESRCH) << "something of zqx's process group still runs";
         pid = 0;
@@ -146,6 +167,13 @@ protected:
     }
 
     std::string Log() const { return TempDir::Read(dir / "stderr.txt"); }
+    // The log's last lines: what a run that hangs did last.
+    std::string LogEnd() const {
+        const std::string log = Log();
+        return log.substr(log.size() > 3000 ? log.size() - 3000 : 0);
+    }
+    // Where each of zqx's threads stands, for a run that does not end.
+    std::string Stacks() const { return ThreadStacks(pid); }
     bool WaitLog(const std::string& part) {
         return WaitUntil([&] { return Log().find(part) != std::string::npos || Ended(); }) &&
                Log().find(part) != std::string::npos;

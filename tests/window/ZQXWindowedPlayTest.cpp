@@ -23,7 +23,7 @@ class ZQXWindowedPlay : public ZQXWindowed {
 protected:
     void Keys(const std::string& names) { ASSERT_TRUE(desk->Keys(names)) << desk->LastError(); }
     // What a key would have set off has its time.
-    static void Settle() { std::this_thread::sleep_for(std::chrono::milliseconds(1500)); }
+    static void Settle() { Linger(1500); }
     // Like TypeFirst, for a field whose typing is not logged: the letter is
     // typed again until the field (x0 to x1, y0 to y1) shows something.
     bool TypeFirstShown(const std::string& letter, int x0, int y0, int x1, int y1) {
@@ -457,10 +457,10 @@ TEST_P(ZQXWindowedPlay, TheMatchClockStandsWhileTheWindowIsMinimised) {
     using Clock = std::chrono::steady_clock;
     const Clock::time_point minimised = Clock::now();
     ASSERT_TRUE(desk->Minimise(window)) << desk->LastError();
-    std::this_thread::sleep_for(std::chrono::seconds(1)); // the frames stop
+    Linger(1000); // the frames stop
     const std::vector<long> before = readings(0);
     const size_t from = Log().size();
-    std::this_thread::sleep_for(std::chrono::seconds(4));
+    Linger(4000);
     ASSERT_TRUE(desk->Restore(window)) << desk->LastError();
     // Two seconds of readings after the restore: the last one's frame has
     // been drawn.

@@ -154,7 +154,7 @@ TEST_P(ZQXWindowed, TheEditedUserFieldShowsItsCaretWhereTheKeysPutIt) {
     ASSERT_TRUE(desk->Type("ce")) << desk->LastError();
     ASSERT_TRUE(WaitLog("user: ace\n")) << Log();
     // The frames after the last letter have been drawn.
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    Linger(500);
     std::vector<int> end;
     ASSERT_TRUE(WaitScreen(window, [&](const XScreenShot& s) {
         end = CaretColumns(s);
@@ -177,7 +177,7 @@ TEST_P(ZQXWindowed, TheEditedUserFieldShowsItsCaretWhereTheKeysPutIt) {
     EXPECT_EQ(end[0], caretAt([&](int x) { return x == end[0]; }));
     bool gone = false, back = false;
     for (int look = 0; look < 40 && !back; ++look) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        Linger(100);
         const std::vector<int> seen = CaretColumns(desk->Grab(window));
         EXPECT_TRUE(seen.empty() || seen == end) << "look " << look;
         gone = gone || seen.empty();
@@ -779,7 +779,7 @@ protected:
         // the caret stands in two shots half a second apart.
         for (int last = -2, tries = 0; end != last && tries < 20; ++tries) {
             last = end;
-            if (last >= 0) std::this_thread::sleep_for(std::chrono::milliseconds(500));
+            if (last >= 0) Linger(500);
             end = caretWith(textBefore);
             if (end < 0) break;
         }
@@ -885,9 +885,9 @@ TEST_P(ZQXWindowedSearch, KeysHeldOnTheSearchScreenReachNothingOfThePage) {
         if (HasFatalFailure()) return;
         const size_t from = Log().size();
         ASSERT_TRUE(desk->KeyDown(key)) << desk->LastError();
-        std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+        Linger(1500);
         ASSERT_TRUE(desk->KeyUp(key)) << desk->LastError();
-        std::this_thread::sleep_for(std::chrono::milliseconds(1000));
+        Linger(1000);
         EXPECT_EQ(Log().find("page key ", from), std::string::npos) << Log().substr(from);
         // The screen closed by its own Escape, or shut now.
         bool open = false;
@@ -1024,11 +1024,11 @@ TEST_P(ZQXWindowed, MinimisingPausesTheFramesAndRestoringResumesThem) {
     size_t paused = FilesIn(frames), before = 0;
     for (int i = 0; i < 60 && paused != before; ++i) {
         before = paused;
-        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        Linger(500);
         paused = FilesIn(frames);
     }
     ASSERT_EQ(paused, before) << "frames still came while the window was minimised\n" << Log();
-    std::this_thread::sleep_for(std::chrono::seconds(1));
+    Linger(1000);
     EXPECT_EQ(FilesIn(frames), paused);
     ASSERT_TRUE(desk->Restore(window)) << desk->LastError();
     ASSERT_TRUE(WaitUntil([&] { return FilesIn(frames) > paused + 10; })) << Log();
