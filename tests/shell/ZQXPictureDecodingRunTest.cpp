@@ -6,6 +6,8 @@
 // on the engine thread held its frame for the whole decoding. A page that
 // ends while its pictures are still decoding ends cleanly: what the worker
 // finishes afterwards is dropped.
+#include <cstdio>
+#include <filesystem>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -67,22 +69,28 @@ protected:
     void TearDown() override { unsetenv("ZQX_PUBLIC_TEST_PORTS"); }
 
     // A run of the page whose body holds kPictures divisions of 64 x 64,
-    // each naming the large picture; its last frame is dumped.
-    Result Run(const std::string& script, int frames, bool realtime = false) {
+    // each naming the large picture (with `more` of its properties); every
+    // `every`-th frame is dumped (the last one unless given).
+    Result Run(const std::string& script, int frames, bool realtime = false, int every = 0,
+               const std::string& more = "") {
         WriteFixtureBundle(dir, "7", true, "ScriptMemoryLimit=\"" + std::to_string(kLimitMiB) + "\"");
         std::string items;
         for (int i = 0; i < kPictures; ++i)
             items += std::string(i ? ", " : "") + "{type: 'div', w: 64, h: 64, image: 'big.png?" +
-                     std::to_string(i) + "'}";
+                     std::to_string(i) + "'" + more + "}";
         {
             std::lock_guard<std::mutex> hold(lock);
             page = "<html>\n<script>\n" + script + "</script>\n<body>{ body: { w: '100%', h: '100%', items: [" +
                    items + "] } }</body>\n</html>\n";
         }
-        std::vector<std::string> args = {"--headless", "--frame-cost", "--bundle", dir / "bundle", "--home",
-                                         dir / "home", "--audio", "none", "--frames", std::to_string(frames),
-                                         "--dump-frames", dir / "frames", "--every", std::to_string(frames),
-                                         "--entry", site.URL("/page.html")};
+        std::vector<std::string> args = {"--headless",    "--frame-cost",
+                                         "--bundle",      dir / "bundle",
+                                         "--home",        dir / "home",
+                                         "--audio",       "none",
+                                         "--frames",      std::to_string(frames),
+                                         "--dump-frames", dir / "frames",
+                                         "--every",       std::to_string(every ? every : frames),
+                                         "--entry",       site.URL("/page.html")};
         if (realtime) args.push_back("--realtime");
         return RunZqx(dir, args, nullptr, 180000 * SweepLimits::slow);
     }
@@ -97,29 +105,60 @@ protected:
 TempDir* PictureDecodingRun::sPicture = nullptr;
 
 // On the wall clock (--realtime) frames come while the worker decodes, and
-// the pictures show once it is done; on the stepped clock each frame waits
-// for the worker outside its CPU time, so every run shows the same frames.
+// the pictures show once it is done: the page ends the run two seconds
+// after both have loaded (a loaded machine's worker takes that much longer
+// to decode them, and the frames go on meanwhile). On the stepped clock
+// each frame waits for the worker outside its CPU time, so every run shows
+// the same frames.
 class PicturesWhileFrames : public PictureDecodingRun, public ::testing::WithParamInterface<bool> {};
 
+// The frames a wall-clock run may draw before its pictures show: three
+// minutes of them only catch a decoding that never ends.
+const int kWallFramesCap = 180 * 60;
+
+// The highest-numbered frame dumped in folder, and its number.
+int LastDumped(const std::string& folder, std::string& path) {
+    int last = -1;
+    std::error_code ec;
+    for (const auto& entry : std::filesystem::directory_iterator(folder, ec)) {
+        int frame = -1;
+        if (std::sscanf(entry.path().filename().c_str(), "frame-%d.png", &frame) == 1 && frame > last) {
+            last = frame;
+            path = entry.path();
+        }
+    }
+    return last;
+}
+
 TEST_P(PicturesWhileFrames, LargePicturesShowWhileFramesKeepTheirGoal) {
-    // 15 s of frames (more under the sanitizer): the decodings take a few
-    // seconds of the worker's. On the wall clock the worker must finish
-    // within the run's frames, which a loaded machine stretches (at a load
-    // of 20 one picture of two showed by the 900th): four times as many.
-    const int frames = 900 * SweepLimits::slow * (GetParam() ? 4 : 1);
-    Result r = Run("var ticks = 0;\n"
-                   "setInterval(1000, function () { ++ticks; DBOut('tick ' + ticks); });\n",
-                   frames, GetParam());
+    // 15 s of frames on the stepped clock (more under the sanitizer): the
+    // decodings take a few seconds of the worker's.
+    const bool wall = GetParam();
+    const int frames = wall ? kWallFramesCap : 900 * SweepLimits::slow;
+    Result r =
+        Run("var ticks = 0, loaded = 0;\n"
+            "setInterval(1000, function () { ++ticks; DBOut('tick ' + ticks); });\n"
+            "function pictureLoaded() {\n"
+            "  if (++loaded == " +
+                std::to_string(kPictures) +
+                ") setTimeout(2000, function () { exitApp(); });\n"
+                "}\n",
+            frames, wall, wall ? 60 : frames, wall ? ", onImageLoad: function () { pictureLoaded(); }" : "");
     const std::string end = r.err.substr(r.err.size() > 4000 ? r.err.size() - 4000 : 0);
     ASSERT_EQ(0, r.status) << end;
     EXPECT_EQ(std::string::npos, r.err.find("cannot be decoded")) << end;
     EXPECT_EQ(std::string::npos, r.err.find("for want of memory")) << end;
-    // Both pictures drawn at their divisions' size in the last frame.
-    char name[32];
-    std::snprintf(name, sizeof name, "/frame-%05d.png", frames);
-    Picture last;
-    ASSERT_TRUE(ReadPng(dir / "frames" + name, last)) << end;
-    EXPECT_GE(RedPixels(last), kPictures * 64 * 64 * 9 / 10) << end;
+    // Both pictures drawn at their divisions' size in the last frame dumped
+    // (on the wall clock, a second or more after both had loaded).
+    std::string name;
+    const int last = LastDumped(dir / "frames", name);
+    ASSERT_GT(last, 0) << end;
+    if (!wall) {
+        EXPECT_EQ(frames, last);
+    }
+    Picture shown;
+    ASSERT_TRUE(ReadPng(name, shown)) << end;
+    EXPECT_GE(RedPixels(shown), kPictures * 64 * 64 * 9 / 10) << end;
     // No frame held the engine thread for a decoding.
     const FrameCosts::Cost cost = FrameCosts::Largest(r.err);
     RecordProperty("mostFrameCpuMs", static_cast<int>(cost.cpuMs));
@@ -128,7 +167,7 @@ TEST_P(PicturesWhileFrames, LargePicturesShowWhileFramesKeepTheirGoal) {
     // The interval fired every second of the engine's clock: once for each
     // 60 frames but those before the page ran (a stalled frame on the wall
     // clock lengthens the run, so it never lowers the count).
-    EXPECT_GE(Occurrences(r.err, "tick "), size_t(frames / 60 * 9 / 10)) << end;
+    EXPECT_GE(Occurrences(r.err, "tick "), size_t(last / 60 * 9 / 10)) << end;
 }
 
 INSTANTIATE_TEST_SUITE_P(Clocks, PicturesWhileFrames, ::testing::Values(false, true),
