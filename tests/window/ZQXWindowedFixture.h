@@ -47,14 +47,15 @@ const uint32_t kWelcomePage = 0x1e6b3a, kBackButton = 0xe0e0e0;
 // Dialog windows.
 const uint32_t kDialogBackground = 0xf0f0f0, kDialogField = 0xffffff;
 
-bool WaitUntil(const std::function<bool()>& done, int deadlineMs = kDeadlineMs) {
+bool WaitUntil(const std::function<bool()>& done, int deadlineMs = kDeadlineMs,
+               double mostStretch = kMostDeadlineStretch) {
     LoadGauge gauge;
     double stretch = 1.0;
     for (int waited = 0; waited < deadlineMs * stretch; waited += 10) {
         if (done()) return true;
         if (waited % 250 == 0) {
             gauge.Sample();
-            stretch = std::min(kMostDeadlineStretch, gauge.WallSlowdown());
+            stretch = std::min(mostStretch, gauge.WallSlowdown());
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
@@ -62,10 +63,11 @@ bool WaitUntil(const std::function<bool()>& done, int deadlineMs = kDeadlineMs) 
 }
 
 // Leaves the time a person would leave for what they did to take effect:
-// ms on a quiet machine, stretched as the deadlines are on a loaded one,
-// where the engine's frames come that much later.
+// ms on a quiet machine, up to three times that on a loaded one, where the
+// engine's frames come that much later (every test pays it, so less than a
+// deadline's stretch: three times 1.5 s is still many frames).
 void Linger(int ms) {
-    WaitUntil([] { return false; }, ms);
+    WaitUntil([] { return false; }, ms, 3.0);
 }
 
 class ZQXWindowed : public ::testing::TestWithParam<bool> {
