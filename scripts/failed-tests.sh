@@ -1,35 +1,44 @@
 #!/bin/sh
 # Prints, for each tree given, a short account of the tests its last ctest
 # run failed: each failed program, the test case and file:line of its first
-# few failures with the lines that say what was expected, and sanitizer
-# reports. A CI log shows only a part of the suites' output; this comes last
-# so that the part holds it.
+# failure (or sanitizer report) with the lines that say what was expected,
+# and the names of its other failed cases. A CI log shows only a part of
+# the suites' output; this comes last so that the part holds it.
 #
 #   scripts/failed-tests.sh TREE...
 for tree in "$@"; do
     log="$tree/Testing/Temporary/LastTest.log"
     [ -f "$log" ] || continue
     awk -v tree="$tree" '
-        function cut(s) { return length(s) > 150 ? substr(s, 1, 150) "..." : s }
-        function report(   i, k, shown) {
+        function cut(s, most) { return length(s) > most ? substr(s, 1, most) "..." : s }
+        function report(   i, k, first, others) {
             if (result == "Test Passed." || name == "") return
             printf "%s: %s (%s, %s)\n", tree, name, result == "" ? "no result" : result, took
-            shown = 0
-            for (i = 1; i <= n && shown < 4; ++i) {
+            first = 0
+            for (i = 1; i <= n && !first; ++i) {
                 if (out[i] ~ /: Failure$/) {
                     sub(/^.*\//, "", out[i])
                     printf "  %s %s\n", testcase[i], out[i]
-                    for (k = i + 1; k <= i + 4 && k <= n; ++k)
-                        printf "    %s\n", cut(out[k])
-                    ++shown
+                    for (k = i + 1; k <= i + 4 && k <= n && out[k] !~ /^\[ /; ++k)
+                        printf "    %s\n", cut(out[k], 150)
+                    first = i
                 } else if (out[i] ~ /ERROR: AddressSanitizer|ERROR: LeakSanitizer|runtime error:|^SUMMARY: /) {
-                    printf "  %s %s\n", testcase[i], cut(out[i])
-                    ++shown
+                    printf "  %s %s\n", testcase[i], cut(out[i], 150)
+                    first = i
                 }
             }
-            if (!shown)
+            if (!first)
                 for (i = (n > 3 ? n - 2 : 1); i <= n; ++i)
-                    printf "    %s\n", cut(out[i])
+                    printf "    %s\n", cut(out[i], 150)
+            others = ""
+            for (i = 1; i <= n; ++i)
+                if (out[i] ~ /^\[  FAILED  \] .* \([0-9]+ ms\)$/) {
+                    k = out[i]
+                    sub(/^\[  FAILED  \] /, "", k)
+                    sub(/(, where GetParam.*)? \([0-9]+ ms\)$/, "", k)
+                    if (k != testcase[first]) others = others (others == "" ? "" : ", ") k
+                }
+            if (others != "") printf "  also failed: %s\n", cut(others, 400)
         }
         / Test: / && !inout { report(); name = $NF; n = 0; result = ""; took = ""; current = ""; next }
         /^Output:$/ { inout = 1; getline; next }
