@@ -12,7 +12,7 @@ for tree in "$@"; do
     awk -v tree="$tree" '
         function cut(s, most) { return length(s) > most ? substr(s, 1, most) "..." : s }
         function report(   i, k, first, others) {
-            if (result == "Test Passed." || name == "") return
+            if (result ~ /^Test Pass/ || name == "") return
             printf "%s: %s (%s, %s)\n", tree, name, result == "" ? "no result" : result, took
             first = 0
             for (i = 1; i <= n && !first; ++i) {
@@ -50,7 +50,7 @@ for tree in "$@"; do
             next
         }
         /^Test time = / { took = $4 " s"; next }
-        /^Test (Passed|Failed)\.$|^Test not run|Timeout|Exception|Killed|Subprocess/ {
+        /^Test (Passed|Failed)\.$|^Test (Pass|Fail) Reason:$|^Test not run/ {
             if (result == "") result = $0
         }
         END { report() }
