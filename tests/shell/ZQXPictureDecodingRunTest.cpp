@@ -112,9 +112,11 @@ TempDir* PictureDecodingRun::sPicture = nullptr;
 // the same frames.
 class PicturesWhileFrames : public PictureDecodingRun, public ::testing::WithParamInterface<bool> {};
 
-// The frames a wall-clock run may draw before its pictures show: three
-// minutes of them only catch a decoding that never ends.
-const int kWallFramesCap = 180 * 60;
+// The frames a wall-clock run may draw before its pictures show: ten
+// minutes of them (more under the sanitizer) only catch a decoding that
+// never ends. The sanitizer's worker took two minutes for the two beside a
+// machine load of 40, and CI's machine ran three to four times slower.
+const int kWallFramesCap = 600 * 60 * SweepLimits::slow;
 
 // The highest-numbered frame dumped in folder, and its number.
 int LastDumped(const std::string& folder, std::string& path) {
