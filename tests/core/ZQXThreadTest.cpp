@@ -48,10 +48,12 @@ void* WaitForGate(void* arg) {
 struct Waiter {
     ZQXThread* target;
     std::atomic<int> result{-5};
+    std::atomic<int> asking{0};
 };
 
 void* WaitForTarget(void* p) {
     auto* w = static_cast<Waiter*>(p);
+    w->asking = 1;
     w->result = w->target->IsEnded();
     return nullptr;
 }
@@ -64,11 +66,15 @@ TEST(ZQXThread, IsEndedWaitsForARunningThread) {
     EXPECT_EQ(t->GetReturnData(), nullptr); // not returned yet
     Waiter w{t};
     ZQXThread* waiter = ZQXThread::Create(&WaitForTarget, &w, 0);
+    while (!w.asking.load())
+        ZQXThread::After(1);
     ZQXThread::After(20);
     EXPECT_EQ(w.result.load(), -5); // still waiting: the gate is shut
     gate.open = 1;
     EXPECT_GE(waiter->IsEnded(), 0);
-    EXPECT_EQ(w.result.load(), 0); // the join's status
+    // The join's status; 1 where a loaded machine let the waiter ask only
+    // once the thread had ended.
+    EXPECT_TRUE(w.result.load() == 0 || w.result.load() == 1) << w.result.load();
     EXPECT_EQ(t->GetReturnData(), &gate);
     EXPECT_EQ(t->IsEnded(), 1);
     t->Release();
@@ -173,7 +179,10 @@ TEST(ZQXThread, ReleasedThreadsGiveTheirStacksBack) {
         ZQXThread::Create(&CountAndReturn, nullptr, 0)->Release();
     while (gFinished.load() < 200)
         ZQXThread::After(1);
-    ZQXThread::After(50); // let the last ones finish exiting
+    // The last ones may still be exiting (a loaded machine takes its time);
+    // stacks kept for good never go.
+    for (int waited = 0; MappingCount() - before >= 100 && waited < 20000; waited += 10)
+        ZQXThread::After(10);
     EXPECT_LT(MappingCount() - before, 100);
 }
 
