@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/syscall.h>
+#include <unistd.h>
+
 #include <cerrno>
 
 #include <atomic>
@@ -9,6 +12,7 @@
 #include <chrono>
 #include <fstream>
 #include <iterator>
+#include <string>
 
 #include "PlatformThread.h"
 #include "ZQXString.h"
@@ -48,14 +52,23 @@ void* WaitForGate(void* arg) {
 struct Waiter {
     ZQXThread* target;
     std::atomic<int> result{-5};
-    std::atomic<int> asking{0};
+    std::atomic<long> tid{0}; // set just before it asks
 };
 
 void* WaitForTarget(void* p) {
     auto* w = static_cast<Waiter*>(p);
-    w->asking = 1;
+    w->tid = long(syscall(SYS_gettid));
     w->result = w->target->IsEnded();
     return nullptr;
+}
+
+// Whether the thread tid of this process sleeps (its state in its stat file:
+// the first field after the command's closing parenthesis).
+bool Sleeping(long tid) {
+    std::ifstream stat("/proc/self/task/" + std::to_string(tid) + "/stat");
+    const std::string line((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+    const size_t close = line.rfind(')');
+    return close != std::string::npos && close + 2 < line.size() && line[close + 2] == 'S';
 }
 
 TEST(ZQXThread, IsEndedWaitsForARunningThread) {
@@ -66,15 +79,17 @@ TEST(ZQXThread, IsEndedWaitsForARunningThread) {
     EXPECT_EQ(t->GetReturnData(), nullptr); // not returned yet
     Waiter w{t};
     ZQXThread* waiter = ZQXThread::Create(&WaitForTarget, &w, 0);
-    while (!w.asking.load())
+    // The gate opens once the waiter sleeps in its question (between
+    // taking its id and asking it neither sleeps nor waits), however long a
+    // loaded machine takes to start it (a question that does not wait
+    // answers instead).
+    while (w.result.load() == -5 && (!w.tid.load() || !Sleeping(w.tid.load())))
         ZQXThread::After(1);
     ZQXThread::After(20);
     EXPECT_EQ(w.result.load(), -5); // still waiting: the gate is shut
     gate.open = 1;
     EXPECT_GE(waiter->IsEnded(), 0);
-    // The join's status; 1 where a loaded machine let the waiter ask only
-    // once the thread had ended.
-    EXPECT_TRUE(w.result.load() == 0 || w.result.load() == 1) << w.result.load();
+    EXPECT_EQ(w.result.load(), 0); // the join's status
     EXPECT_EQ(t->GetReturnData(), &gate);
     EXPECT_EQ(t->IsEnded(), 1);
     t->Release();

@@ -33,8 +33,9 @@ struct ZQXChildResult {
 };
 
 // How far a run's limit stretches with the machine's load: on a loaded
-// machine only a longer wait tells a hung run from a slow one (a run of 30
-// s beside two busy loops took over 90 s on a CI machine).
+// machine only a longer wait tells a hung run from a slow one (six copies
+// of a run of 33 s beside two busy loops took two minutes each side by
+// side on loaded cores).
 constexpr double kMostLimitStretch = 10.0;
 
 // Starts exe with args, its output in dir's stdout.txt and stderr.txt;

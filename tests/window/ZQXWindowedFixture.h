@@ -35,8 +35,8 @@ namespace {
 // Every wait ends long before this on a working run; the deadline only
 // keeps a broken one from hanging the suite. It stretches with the
 // machine's load (up to kMostDeadlineStretch times): on a busy CI machine
-// the sanitizer's zqx started and ended some twenty times slower than on a
-// quiet one.
+// the sanitizer's zqx took seventeen times as long to start as on a quiet
+// one.
 const int kDeadlineMs = 60000;
 const double kMostDeadlineStretch = 10.0;
 const int kScreenW = 1024, kScreenH = 1024;
