@@ -266,7 +266,9 @@ void AdNetAd::AddDownload(const std::string& url, bool background, const std::st
     if (iDying) return;
     std::shared_ptr<AdNetURLDownload> d = AdNetURLDownload::Create();
     d->SetInBackground(background);
-    d->SetDelegate(this, &AdNetAd::DownloadDidSucceed, &AdNetAd::DownloadDidFail);
+    // Answered on the transfer's thread: the ad must outlive its handling
+    // there, whoever drops it meanwhile.
+    d->SetDelegate(weak_from_this(), &AdNetAd::DownloadDidSucceed, &AdNetAd::DownloadDidFail);
     d->SetIdentifier(identifier);
     // The named downloads are the pictures (icons, banner); the unnamed
     // ones answers of the ad server, held to the answer's bound.

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "SNValue.h"
+#include "ZQXMainThread.h"
 
 class ZQXHttpExchange;
 struct AdNetProfile;
@@ -56,6 +57,19 @@ public:
         lpDelegate = delegate.get();
         iSuccess = [delegate, success](AdNetURLDownload* d) { (delegate.get()->*success)(d); };
         iFailure = [delegate, failure](AdNetURLDownload* d) { (delegate.get()->*failure)(d); };
+    }
+    // The same for a delegate that shared pointers own, not kept alive by
+    // the download: one already gone hears nothing, and one answered on the
+    // transfer's own thread is held through its selector (the main thread
+    // may drop its last other reference meanwhile), then let go on the main
+    // thread.
+    template <class T>
+    void SetDelegate(const std::weak_ptr<T>& delegate, void (T::*success)(AdNetURLDownload*),
+                     void (T::*failure)(AdNetURLDownload*)) {
+        std::lock_guard<std::recursive_mutex> hold(iLock);
+        lpDelegate = delegate.lock().get();
+        iSuccess = Holding(delegate, success);
+        iFailure = Holding(delegate, failure);
     }
     void* Delegate() const { return lpDelegate; }
 
@@ -118,6 +132,15 @@ public:
 
 private:
     AdNetURLDownload() = default;
+    template <class T>
+    static Selector Holding(const std::weak_ptr<T>& weak, void (T::*fn)(AdNetURLDownload*)) {
+        return [weak, fn](AdNetURLDownload* d) {
+            if (std::shared_ptr<T> held = weak.lock()) {
+                (held.get()->*fn)(d);
+                ZQXMainThread::Static()->ReleaseLater(std::move(held));
+            }
+        };
+    }
     struct Prepared;
     std::shared_ptr<ZQXHttpExchange> StartExchange(const Prepared& request, unsigned& generation);
     // Reports the end of an exchange (nothing when it went stale).

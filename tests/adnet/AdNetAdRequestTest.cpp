@@ -3,10 +3,14 @@
 #include "AdNetURLDownload.h"
 #include "AdNetUserDefaults.h"
 #include "UIApplication.h"
+#include "ZQXDebug.h"
 #include "ZQXLogCapture.h"
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
 #include <thread>
 
 namespace ad_net_ad_request_test {
@@ -226,6 +230,46 @@ TEST_F(AdNetAdRequestTest, ABrokenIconOrViewControllerFailsTheAd) {
                   log.Has("requires a valid view controller to be returned from currentViewController"))
             << c.name;
     }
+}
+
+// A failing icon is handled on its transfer's thread. The ad's last
+// reference, dropped on the main thread while that handling is half done
+// (held here at its log line), must not free the ad under it.
+TEST_F(AdNetAdRequestTest, AnAdDroppedWhileItsFailedIconIsHandledOutlivesTheHandling) {
+    server.RouteIcons({500, "", "", false});
+    struct Gate {
+        std::mutex lock;
+        std::condition_variable changed;
+        bool held = false, dropped = false;
+    } gate;
+    ZQXDebug::SetCapture(
+        [](void* context, int, const char* text, size_t length) {
+            if (std::string(text, length).find("<AdNet> Ad failed:") == std::string::npos ||
+                ZQXMainThread::Static()->IsCurrent())
+                return;
+            Gate* g = static_cast<Gate*>(context);
+            std::unique_lock<std::mutex> hold(g->lock);
+            g->held = true;
+            g->changed.notify_all();
+            g->changed.wait_for(hold, std::chrono::seconds(30), [g] { return g->dropped; });
+        },
+        &gate);
+    Reports seen;
+    std::shared_ptr<AdNetAd> ad = Start(AdNetAd::kBanner, CGSizeMake(320, 48), &seen);
+    const bool held = PumpUntil([&] {
+        std::lock_guard<std::mutex> hold(gate.lock);
+        return gate.held;
+    });
+    ad.reset();
+    {
+        std::lock_guard<std::mutex> hold(gate.lock);
+        gate.dropped = true;
+        gate.changed.notify_all();
+    }
+    EXPECT_TRUE(held) << "no icon's failure was handled on its own thread";
+    // The failure is still told, by the ad it belongs to.
+    EXPECT_TRUE(PumpUntil([&] { return seen.failed == 1; }));
+    ZQXDebug::SetCapture(nullptr, nullptr);
 }
 
 TEST_F(AdNetAdRequestTest, FullScreenTimeOutDefaultsToFiveSecondsAndIsKept) {
