@@ -21,8 +21,9 @@ log=${LOG:-timing-under-load.log}
 # The programs whose tests time the engine (frame costs, stops, hangs),
 # wait on servers or on the wall clock (signals, trickles, silences),
 # measure a thread's CPU (the page work, pictures and the ad client's
-# decoding), or drive a window through Xvfb.
-timed=${TIMED:-'HostilePeers|HostileSocial|HostileWebView|ReaderBounds|HugeValues|GrowingPages|SlowServers|StoppedRuns|QuitSignal|NativeLimits|UnendingValues|ZQXRunTest|GenDataChannel|HttpExchange|JSWatchdog|BindingRules|PageWorkRun|PictureDecodingRun|PageGrowthRun|WorldBounds|QueueFlood|GuestPage|GuestPartitionRun|JSDataChannel|DataChannelSocket|AdNetPictureRead|Dialogios|FrameCostLog|ZQXThreadTest|test_window_'}
+# decoding, the chooser's picture), time each call of a sweep, or drive a
+# window through Xvfb.
+timed=${TIMED:-'HostilePeers|HostileSocial|HostileWebView|HostileGlobals|RuiningValues|PhotoPick|ReaderBounds|HugeValues|GrowingPages|SlowServers|StoppedRuns|QuitSignal|NativeLimits|UnendingValues|ZQXRunTest|GenDataChannel|HttpExchange|JSWatchdog|BindingRules|PageWorkRun|PictureDecodingRun|PageGrowthRun|WorldBounds|QueueFlood|GuestPage|GuestPartitionRun|JSDataChannel|DataChannelSocket|AdNetPictureRead|Dialogios|FrameCostLog|ZQXThreadTest|test_window_'}
 [ $# -gt 0 ] || set -- build build-asan
 
 busy=""
