@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <vector>
 
 namespace {
@@ -101,16 +103,27 @@ TEST_F(AdNetAnalyticsTest, RecorderGoneBeforeTheAnswerHearsNothing) {
     EXPECT_TRUE(heard.pages.empty());
 }
 
+// The names are read once a process, at the first ad request or here:
+// the check runs in a fresh process, which reads this profile whichever
+// tests ran before it.
 TEST(AdNetAppData, BundleNamesFromTheProfile) {
-    AdNetProfile& p = AdNetProfile::Shared();
-    p.bundleDisplayName = "Trelk";
-    p.bundleName = "";
-    p.bundleIdentifier = "com.zqx.trelk";
-    const AdNetAppData& data = AdNetAppData::SharedAppData();
-    EXPECT_EQ(std::optional<std::string>("Trelk"), data.BundleDisplayName());
-    EXPECT_FALSE(data.BundleName());
-    EXPECT_EQ(std::optional<std::string>("com.zqx.trelk"), data.BundleIdentifier());
-    EXPECT_EQ(&data, &AdNetAppData::SharedAppData());
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            AdNetProfile& p = AdNetProfile::Shared();
+            p.bundleDisplayName = "Trelk";
+            p.bundleName = "";
+            p.bundleIdentifier = "com.zqx.trelk";
+            const AdNetAppData& data = AdNetAppData::SharedAppData();
+            const bool read = data.BundleDisplayName() == std::optional<std::string>("Trelk") && !data.BundleName() &&
+                              data.BundleIdentifier() == std::optional<std::string>("com.zqx.trelk") &&
+                              &data == &AdNetAppData::SharedAppData();
+            std::fprintf(stderr, "names: %s, %s, %s\n", data.BundleDisplayName().value_or("(none)").c_str(),
+                         data.BundleName().value_or("(none)").c_str(),
+                         data.BundleIdentifier().value_or("(none)").c_str());
+            std::_Exit(read ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "names: Trelk, \\(none\\), com.zqx.trelk");
 }
 
 } // namespace

@@ -290,11 +290,14 @@ const BuiltCase kBuiltCases[] = {
     // Data channels' messages, each packed up to 12 MiB (under what one
     // packet carries), half the limit held first: the message's block that
     // does not fit. Each doubled unseen until the watchdog looked between
-    // calls (and past 2 GB a message ended the engine).
+    // calls (and past 2 GB a message ended the engine). The texts packed
+    // are of 4 KiB, too small to be refused themselves: the copy of a text
+    // of 4 MiB was refused first in one run of many, as what the process
+    // held at that moment allowed, and the block then never grew.
     {"ChannelMessages",
-     "var M = 'm'.repeat(4 << 20), kept = [];\n"
+     "var M = 'm'.repeat(4 << 10), kept = [];\n"
      "for (var i = 0; i < LIMIT / 64; ++i) kept.push(new Uint8Array(32 << 20).fill(1));\n"
-     "for (;;) { var ch = System.createDataChannel(); kept.push(ch); for (var k = 0; k < 3; ++k) ch.packStr(M); }\n",
+     "for (;;) { var ch = System.createDataChannel(); kept.push(ch); for (var k = 0; k < 3072; ++k) ch.packStr(M); }\n",
      "is not packed for want of memory: a block of "},
 };
 
