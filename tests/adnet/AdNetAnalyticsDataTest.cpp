@@ -115,7 +115,8 @@ TEST(AdNetAppData, BundleNamesFromTheProfile) {
             p.bundleName = "";
             p.bundleIdentifier = "com.zqx.trelk";
             const AdNetAppData& data = AdNetAppData::SharedAppData();
-            const bool read = data.BundleDisplayName() == std::optional<std::string>("Trelk") && !data.BundleName() &&
+            const bool read = data.BundleDisplayName() == std::optional<std::string>("Trelk") &&
+                              !data.BundleName() &&
                               data.BundleIdentifier() == std::optional<std::string>("com.zqx.trelk") &&
                               &data == &AdNetAppData::SharedAppData();
             std::fprintf(stderr, "names: %s, %s, %s\n", data.BundleDisplayName().value_or("(none)").c_str(),

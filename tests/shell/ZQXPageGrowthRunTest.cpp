@@ -297,7 +297,8 @@ const BuiltCase kBuiltCases[] = {
     {"ChannelMessages",
      "var M = 'm'.repeat(4 << 10), kept = [];\n"
      "for (var i = 0; i < LIMIT / 64; ++i) kept.push(new Uint8Array(32 << 20).fill(1));\n"
-     "for (;;) { var ch = System.createDataChannel(); kept.push(ch); for (var k = 0; k < 3072; ++k) ch.packStr(M); }\n",
+     "for (;;) { var ch = System.createDataChannel(); kept.push(ch); for (var k = 0; k < 3072; ++k) "
+     "ch.packStr(M); }\n",
      "is not packed for want of memory: a block of "},
 };
 
