@@ -13,6 +13,7 @@
 #include "PlatformDialogAnswers.h"
 #include "PlatformMemory.h"
 #include "PlatformAccelerometer.h"
+#include "PlatformDebugLog.h"
 #include "PlatformDialogsSdl.h"
 #include "PlatformFont.h"
 #include "PlatformFrameGrabber.h"
@@ -90,6 +91,7 @@ int ZQXAppDelegate::Run(const ZQXShellOptions& options) {
     if (status != 0) return status;
     applicationDidFinishLaunching();
     Loop();
+    if (!iWatched.empty()) PlatformDebugLog::Watch("");
     if (iTypeAhead.Holding()) LoseTyped(iTypeAhead.Release());
     const bool failed = lpGLView->zqxApp()->ExitRequested() == 2;
     applicationWillTerminate();
@@ -139,6 +141,8 @@ int ZQXAppDelegate::Start(const ZQXShellOptions& options) {
         lpScript->Parse(text, iOptions.input);
         for (const std::string& e : lpScript->Errors())
             ZQX_DPF(2, "input: %s", e.c_str());
+        // Before the engine starts: its first lines may be the awaited ones.
+        FollowWait(0);
     }
     // Only the command line enables the scripted store; without it every
     // payment is refused.
@@ -543,6 +547,26 @@ bool ZQXAppDelegate::Dispatch(const PlatformEvent& e) {
 // Until the next timer (the views' or the banner's refresh, a waiting
 // panel's dismissal); else until work comes: a task, a frame counted, an
 // exit asked for, a quit signal.
+void ZQXAppDelegate::FollowWait(long frame) {
+    for (;;) {
+        const std::string* awaited = lpScript->WaitingFor();
+        if (!awaited) return;
+        if (iWatched != *awaited) {
+            iWatched = *awaited;
+            PlatformDebugLog::Watch(iWatched);
+            return;
+        }
+        if (!PlatformDebugLog::Seen()) return;
+        lpScript->Passed(frame);
+        // Said before the next text is watched: this line must not count
+        // for a wait on the same text.
+        ZQX_DPF(2, "input: \"%s\" was logged: the lines waiting for it come from frame %ld on",
+                iWatched.c_str(), frame);
+        PlatformDebugLog::Watch("");
+        iWatched.clear();
+    }
+}
+
 int ZQXAppDelegate::HeadlessWaitMs() const {
     int64_t wait = UIRunLoop::Main()->NextDueIn();
     if (const int64_t refresh = lpViewController->RefreshDue()) {
@@ -631,7 +655,10 @@ void ZQXAppDelegate::Loop() {
         // lines come now, and the ones after them keep their spacing.
         scriptMoved = scriptTakes && lpGLView->adPaused() &&
                       lpScript->MoveNextTo(drawn + (lpViewHost->Modal() ? 2 : 1));
-        if (lpScript) lpGLView->InputDelivered(drawn + 1);
+        if (lpScript) {
+            FollowWait(drawn + 1);
+            lpGLView->InputDelivered(drawn + 1);
+        }
         lpViewController->RunTimers(PlatformTime::NowMillis());
         // The banner's picture for the frames to come, once per frame drawn.
         if (drawn != bannerFrame) bannerFrame = drawn, lpViewController->PublishBanner();

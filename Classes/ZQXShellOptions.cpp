@@ -208,6 +208,8 @@ std::string ZQXShellOptions::Usage() {
            "                       <frame> text <text>  type the rest of the line\n"
            "                       <frame> tilt <x> <y> <z>\n"
            "                       <frame> pause|resume|quit\n"
+           "                       <frame> wait <text>  the lines after it wait until a\n"
+           "                                    log line holds text\n"
            "  --answers FILE     answers to dialogs, one line per dialog in order:\n"
            "                       <button>           press button <button> (0 is the first)\n"
            "                       <button> <text>    type <text>, then press <button>\n"

@@ -56,6 +56,9 @@ private:
     // dismissed as by Escape, with a line, once it has waited kPanelWaitMs.
     void DismissUnansweredPanel(bool fed);
     static constexpr int64_t kPanelWaitMs = 5000;
+    // Has the log watched for the input script's next "wait" line; once it
+    // held the text, the lines behind it come from frame on.
+    void FollowWait(long frame);
     // False when the event ends the run.
     bool Dispatch(const PlatformEvent& e);
     // Keys and typed text for the shown input box or the open edit; true
@@ -97,6 +100,7 @@ private:
     PlatformTextInput iTextInput;
     bool iTakesText = false;        // an edit, input box or dialog takes typed text (said in the log)
     ZQXTypeAhead iTypeAhead;
+    std::string iWatched;           // the log text the input script waits for (FollowWait)
     ZQXRect iEditBox;               // the open edit's box in screen pixels (main thread's copy)
     std::set<int> iEditKeysDown;    // keys whose press an edit took: their release is its too
     // Keys whose press one of the engine's own windows took, with the window:

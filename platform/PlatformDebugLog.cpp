@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <ctime>
 #include <mutex>
+#include <string_view>
 #include <unistd.h>
 
 namespace PlatformDebugLog {
@@ -15,6 +16,8 @@ namespace {
 std::mutex gLock;
 Capture gCapture = nullptr;
 void* gContext = nullptr;
+std::string gWatched;
+bool gSeen = false;
 
 void WriteAll(int fd, const char* bytes, size_t n) {
     while (n > 0) {
@@ -34,6 +37,17 @@ void SetCapture(Capture fn, void* context) {
     std::lock_guard<std::mutex> hold(gLock);
     gCapture = fn;
     gContext = context;
+}
+
+void Watch(const std::string& text) {
+    std::lock_guard<std::mutex> hold(gLock);
+    gWatched = text;
+    gSeen = false;
+}
+
+bool Seen() {
+    std::lock_guard<std::mutex> hold(gLock);
+    return gSeen;
 }
 
 std::string FormatLine(int64_t millis, const char* name, int pid, int channel, const char* text,
@@ -75,6 +89,8 @@ std::string FormatLine(int64_t millis, const char* name, int pid, int channel, c
 
 void WriteLine(int channel, const char* text, size_t length) {
     std::lock_guard<std::mutex> hold(gLock);
+    if (!gWatched.empty() && !gSeen)
+        gSeen = std::string_view(text, length).find(gWatched) != std::string_view::npos;
     if (gCapture) {
         gCapture(gContext, channel, text, length);
         return;

@@ -15,6 +15,11 @@ using Capture = void (*)(void* context, int channel, const char* text, size_t le
 // Installs fn (null puts standard error back).
 void SetCapture(Capture fn, void* context);
 
+// Watches every message from now on for text (as well as writing it); an
+// empty text stops watching. Seen() tells whether a message since held it.
+void Watch(const std::string& text);
+bool Seen();
+
 // Writes "YYYY-MM-DD HH:MM:SS.mmm name[pid] chN: text" and a line end with
 // one write, so lines from different threads never mix.
 void WriteLine(int channel, const char* text, size_t length);

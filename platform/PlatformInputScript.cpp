@@ -14,6 +14,13 @@ bool ToInt32(const std::string& word, int& out) {
     return true;
 }
 
+// Everything after one space or tab behind the verb of line, verbatim
+// (spaces and '#' included); "" when nothing is.
+std::string RestOfLine(const std::vector<std::string>& w, const std::string& line) {
+    size_t at = line.find(w[1], line.find(w[0]) + w[0].size()) + w[1].size();
+    return at + 1 < line.size() ? line.substr(at + 1) : std::string();
+}
+
 // A key by engine code (navigation codes are negative) or by name; the
 // reason it cannot be read, or "".
 std::string ReadKey(const std::string& word, int& code, int& nav) {
@@ -58,11 +65,7 @@ std::string ReadEvent(const std::vector<std::string>& w, const std::string& line
         return "";
     }
     if (verb == "text") {
-        // Everything after one space or tab behind the verb, verbatim
-        // (spaces and '#' included).
-        size_t at = line.find(verb, line.find(w[0]) + w[0].size()) + verb.size();
-        if (at >= line.size()) return "\"text\" takes the text to type";
-        std::string typed = line.substr(at + 1);
+        std::string typed = RestOfLine(w, line);
         if (typed.empty()) return "\"text\" takes the text to type";
         events.push_back(PlatformEvent::Typed(typed));
         return "";
@@ -89,16 +92,18 @@ std::string ReadEvent(const std::vector<std::string>& w, const std::string& line
 
 int PlatformInputScript::Parse(const std::string& text, const std::string& name) {
     events_.clear();
+    waits_.clear();
     errors_.clear();
     next_ = 0;
+    nextWait_ = 0;
     int64_t lastFrame = 0;
     std::vector<std::string> lines = PlatformText::Lines(text);
     for (size_t n = 0; n < lines.size(); ++n) {
         std::string line = lines[n].substr(0, lines[n].find('#'));
         std::vector<std::string> words = PlatformText::Words(line);
-        // Typed text may hold '#': a text line is read whole.
+        // Typed or awaited text may hold '#': such a line is read whole.
         std::vector<std::string> whole = PlatformText::Words(lines[n]);
-        if (whole.size() >= 2 && whole[1] == "text") {
+        if (whole.size() >= 2 && (whole[1] == "text" || whole[1] == "wait")) {
             line = lines[n];
             words = whole;
         }
@@ -118,6 +123,16 @@ int PlatformInputScript::Parse(const std::string& text, const std::string& name)
         }
         if (words.size() < 2) {
             report("frame " + words[0] + " has no event");
+            continue;
+        }
+        if (words[1] == "wait") {
+            std::string awaited = RestOfLine(words, line);
+            if (awaited.empty()) {
+                report("\"wait\" takes the text of a log line to wait for");
+                continue;
+            }
+            lastFrame = frame;
+            waits_.push_back({events_.size(), frame, awaited});
             continue;
         }
         std::vector<PlatformEvent> read;
@@ -144,15 +159,36 @@ int PlatformInputScript::Load(const std::string& path) {
     return Parse(text, path);
 }
 
+void PlatformInputScript::Shift(size_t first, int64_t frames) {
+    for (size_t i = first; i < events_.size(); ++i)
+        events_[i].frame += frames;
+    for (size_t i = nextWait_; i < waits_.size(); ++i)
+        waits_[i].frame += frames;
+}
+
 bool PlatformInputScript::MoveNextTo(int64_t frame) {
-    if (next_ >= events_.size() || events_[next_].frame <= frame) return false;
-    const int64_t by = events_[next_].frame - frame;
-    for (size_t i = next_; i < events_.size(); ++i)
-        events_[i].frame -= by;
+    // The next line is a wait's when one is still ahead of the next event.
+    const bool waitFirst = nextWait_ < waits_.size() && waits_[nextWait_].before <= next_;
+    if (!waitFirst && next_ >= events_.size()) return false;
+    const int64_t due = waitFirst ? waits_[nextWait_].frame : events_[next_].frame;
+    if (due <= frame) return false;
+    Shift(next_, frame - due);
     return true;
 }
 
+const std::string* PlatformInputScript::WaitingFor() const {
+    return nextWait_ < waits_.size() ? &waits_[nextWait_].text : nullptr;
+}
+
+void PlatformInputScript::Passed(int64_t frame) {
+    if (nextWait_ >= waits_.size()) return;
+    const Wait& wait = waits_[nextWait_++];
+    if (frame > wait.frame) Shift(wait.before, frame - wait.frame);
+}
+
 void PlatformInputScript::TakeDue(int64_t frame, std::vector<PlatformEvent>& out) {
-    while (next_ < events_.size() && events_[next_].frame <= frame)
+    // Nothing behind a wait whose text has not been logged yet.
+    while (next_ < events_.size() && events_[next_].frame <= frame &&
+           !(nextWait_ < waits_.size() && waits_[nextWait_].before <= next_))
         out.push_back(events_[next_++].event);
 }

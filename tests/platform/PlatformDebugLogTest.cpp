@@ -95,4 +95,29 @@ TEST(PlatformDebugLog, CaptureTakesTheLinesInsteadOfStandardError) {
     EXPECT_NE(after.find("ch3: back\n"), std::string::npos);
 }
 
+// A watch sees every message, captured or written, from the moment it is
+// set; setting it again forgets what was seen.
+TEST(PlatformDebugLog, AWatchTellsWhetherAMessageHeldItsText) {
+    Seen seen;
+    PlatformDebugLog::SetCapture(Record, &seen);
+    PlatformDebugLog::WriteLine(4, "banner drawn", 12);
+    PlatformDebugLog::Watch("drawn");
+    EXPECT_FALSE(PlatformDebugLog::Seen()) << "only messages after the watch count";
+    PlatformDebugLog::WriteLine(4, "banner dra", 10);
+    EXPECT_FALSE(PlatformDebugLog::Seen());
+    PlatformDebugLog::WriteLine(4, "<AdNet> banner drawn from frame 3", 33);
+    EXPECT_TRUE(PlatformDebugLog::Seen());
+    PlatformDebugLog::WriteLine(4, "other", 5);
+    EXPECT_TRUE(PlatformDebugLog::Seen()) << "seen stays seen";
+    PlatformDebugLog::Watch("drawn");
+    EXPECT_FALSE(PlatformDebugLog::Seen());
+    PlatformDebugLog::SetCapture(nullptr, nullptr);
+    CaptureStderr([] { PlatformDebugLog::WriteLine(2, "x drawn y", 9); });
+    EXPECT_TRUE(PlatformDebugLog::Seen()) << "written to standard error too";
+    PlatformDebugLog::Watch("");
+    CaptureStderr([] { PlatformDebugLog::WriteLine(2, "drawn", 5); });
+    EXPECT_FALSE(PlatformDebugLog::Seen());
+    EXPECT_EQ(seen.lines.size(), 4u);
+}
+
 } // namespace platform_debug_log_test

@@ -122,6 +122,8 @@ TEST(PlatformInputScript, ReportsEachBadLineByNumberAndKeepsTheGoodOnes) {
         {"7 tilt 1 nan 0", "bad tilt value \"nan\""},
         {"7 tilt 1 2 1e999", "bad tilt value \"1e999\""},
         {"7 quit now", "\"quit\" takes nothing"},
+        {"7 wait", "\"wait\" takes the text of a log line to wait for"},
+        {"7 wait ", "\"wait\" takes the text of a log line to wait for"},
     };
     for (const Bad& c : cases) {
         PlatformInputScript script;
@@ -181,6 +183,54 @@ TEST(PlatformInputScript, MovingTheNextLineForwardKeepsTheSpacingOfTheRest) {
     ASSERT_EQ(out.size(), 4u);
     EXPECT_EQ(out[3].type, PlatformEvent::Quit);
     EXPECT_FALSE(script.MoveNextTo(50)) << "nothing left to move";
+}
+
+// A wait holds the lines behind it until its text was logged; they then
+// come at their own frames, or as much later as the text came after the
+// wait's frame. Later waits move with them; each is waited for in turn.
+TEST(PlatformInputScript, AWaitHoldsTheLinesBehindItUntilItsTextWasLogged) {
+    PlatformInputScript script;
+    ASSERT_EQ(script.Parse("1 keydown 1\n10 wait ad # shown\n12 keyup 1\n20 wait done\n21 quit\n", "w"), 0);
+    EXPECT_EQ(script.Events().size(), 3u);
+    std::vector<PlatformEvent> out;
+    ASSERT_NE(script.WaitingFor(), nullptr);
+    EXPECT_EQ(*script.WaitingFor(), "ad # shown") << "read whole, '#' included";
+    script.TakeDue(1000, out);
+    ASSERT_EQ(out.size(), 1u) << "the line before the wait only";
+    EXPECT_FALSE(script.Finished());
+    script.Passed(50); // 40 frames late
+    ASSERT_NE(script.WaitingFor(), nullptr);
+    EXPECT_EQ(*script.WaitingFor(), "done");
+    script.TakeDue(51, out);
+    EXPECT_EQ(out.size(), 1u);
+    script.TakeDue(52, out);
+    ASSERT_EQ(out.size(), 2u) << "two frames behind the wait, as in the file";
+    EXPECT_EQ(out[1].type, T::KeyUp);
+    script.Passed(3); // logged before its (moved) frame of 60: nothing moves
+    EXPECT_EQ(script.WaitingFor(), nullptr);
+    script.TakeDue(60, out);
+    EXPECT_EQ(out.size(), 2u);
+    script.TakeDue(61, out);
+    ASSERT_EQ(out.size(), 3u);
+    EXPECT_EQ(out[2].type, T::Quit);
+    EXPECT_TRUE(script.Finished());
+
+    // A wait with nothing behind it still keeps the script from finishing,
+    // and a paused run moves a wait forward as it moves an event.
+    ASSERT_EQ(script.Parse("1 pause\n100 wait saved\n105 resume\n", "end"), 0);
+    script.TakeDue(1, out);
+    ASSERT_TRUE(script.MoveNextTo(2));
+    script.Passed(2);
+    script.TakeDue(6, out);
+    EXPECT_EQ(out.size(), 4u);
+    script.TakeDue(7, out);
+    EXPECT_EQ(out.size(), 5u) << "the wait moved to frame 2, the resume 5 frames on";
+    EXPECT_EQ(out.back().type, T::Resume);
+    ASSERT_EQ(script.Parse("1 pause\n5 wait saved\n", "end"), 0);
+    script.TakeDue(100, out);
+    EXPECT_FALSE(script.Finished());
+    script.Passed(100);
+    EXPECT_TRUE(script.Finished());
 }
 
 TEST(PlatformInputScript, LoadsAFileAndReportsAMissingOne) {

@@ -76,6 +76,12 @@ protected:
         server.Route("/offer.html", {200, offer, "", false});
     }
 
+    // The input's lines behind it wait until the banner was first drawn:
+    // the ad comes over the network, after a number of frames no input
+    // file can know. Runs with it go on past the input (--frames) until
+    // their line is logged.
+    const std::string kOnceDrawn = "0 wait <AdNet> banner drawn from frame\n";
+
     static std::string sUntil;
     // Besides sUntil in the log, what else ends a run once true (the
     // watcher of a run is a plain function: it reads the statics).
@@ -153,9 +159,9 @@ TEST_F(ZQXAdRunTest, ARichAdIsShownOnceItsAssetsHaveLoaded) {
 
 // A tap on a banner whose action is a call: the "Call <number>?"
 // alert is answered from --answers ("1" is "Call"), and the phone URL then
-// leaves the application (only recorded in headless runs). The frames run
-// in real time, so the ad has loaded and shows when the tap comes; the run
-// goes on after the input's end until the call is made.
+// leaves the application (only recorded in headless runs). The tap waits
+// until the banner shows; the run goes on after the input's end until the
+// call is made.
 TEST_F(ZQXAdRunTest, ATapOnACallBannerAsksThroughTheAnswersAndCalls) {
     server.Route("/ad_source.php",
                  {200,
@@ -165,7 +171,8 @@ TEST_F(ZQXAdRunTest, ATapOnACallBannerAsksThroughTheAnswersAndCalls) {
     server.Route("/click/call", {200, "{\"redirect_url\":\"tel://555-0100\"}", "", false});
     // The banner lies at (0, 432), 320 x 48, in screen points; the first tap
     // is off it and goes to the game.
-    dir.Write("input.txt", "60 down 40 100\n61 up 40 100\n150 down 120 456\n152 up 120 456\n");
+    dir.Write("input.txt", "60 down 40 100\n61 up 40 100\n149 wait <AdNet> banner drawn from frame\n150 down "
+                           "120 456\n152 up 120 456\n");
     dir.Write("answers.txt", "1\n");
     sUntil = "URL opened outside: tel://555-0100";
     Result r = Run(
@@ -282,16 +289,15 @@ TEST_F(ZQXAdRunTest, LandingPageVisitsGoToTheNamedAnalyticsHost) {
                   "", false});
     server.Route("/click/abc", {200, "{}", "", false});
     server.Route("/offer.html", {200, "<html><head><title>Offer</title></head><body>Buy</body></html>", "", false});
-    std::string input;
-    for (int frame = 30; frame <= 600; frame += 30)
-        input += std::to_string(frame) + " down 200 450\n" + std::to_string(frame) + " up 200 450\n";
+    const std::string input = kOnceDrawn + "1 down 200 450\n1 up 200 450\n";
     dir.Write("input.txt", input);
     sUntil = "no line ends these runs";
     for (bool byConfiguration : {false, true}) {
         SCOPED_TRACE(byConfiguration ? "configuration property" : "command line");
         const size_t before = analytics.RequestsTo("/ad_source.php").size();
         sDone = [&] { return analytics.RequestsTo("/ad_source.php").size() > before; };
-        Result r = Run("AdSystem.init(); AdSystem.show(1);", byConfiguration, {"--input", dir / "input.txt"});
+        Result r = Run("AdSystem.init(); AdSystem.show(1);", byConfiguration,
+                       {"--frames", "3000", "--input", dir / "input.txt"});
         EXPECT_EQ(kStopped, r.status) << r.err;
         const std::vector<std::string> visits = analytics.RequestsTo("/ad_source.php");
         ASSERT_EQ(before + 1, visits.size()) << r.err;
@@ -329,16 +335,14 @@ TEST_F(ZQXAdRunTest, AnAdServerThatCannotFillLeavesTheViewOffScreen) {
 // the page loads the advertiser's page.
 TEST_F(ZQXAdRunTest, ABannerClickOpensTheLandingPage) {
     BannerLeadsTo("<html><head><title>Offer</title></head><body>Buy</body></html>");
-    // Presses on the banner (at the bottom of the screen) until the ad has
-    // loaded and one is taken.
-    std::string input;
-    for (int frame = 30; frame <= 600; frame += 30)
-        input += std::to_string(frame) + " down 200 450\n" + std::to_string(frame) + " up 200 450\n";
+    // A press on the banner (at the bottom of the screen) once it shows.
+    const std::string input = kOnceDrawn + "1 down 200 450\n1 up 200 450\n";
     // The run ends once the page's answer has come: the page is let go at
     // exit, so stopping on its arrival alone can beat its request.
     sUntil = "/offer.html\" is: ";
     dir.Write("input.txt", input);
-    Result r = Run("AdSystem.init(); AdSystem.show(1);", false, {"--input", dir / "input.txt"});
+    Result r =
+        Run("AdSystem.init(); AdSystem.show(1);", false, {"--frames", "3000", "--input", dir / "input.txt"});
     EXPECT_EQ(kStopped, r.status) << r.err;
     EXPECT_NE(std::string::npos, r.err.find("<AdNet> Landing page on screen")) << r.err;
     EXPECT_NE(std::string::npos, r.err.find(sUntil)) << r.err;
@@ -365,12 +369,11 @@ TEST_F(ZQXAdRunTest, AnOldSDKsMovieAdPlaysInThePlayersOwnWindow) {
                   "", false});
     server.Route("/click/abc", {200, "{\"redirect_url\":\"" + server.URL("/trailer.mp4") + "\"}", "", false});
     dir.Write("bundle/config.xml", "<?xml version=\"1.0\"?>\n<ZQX><Property dktmark=\"7\" DTSDKName=\"iphoneos3.1.3\"/></ZQX>\n");
-    std::string input;
-    for (int frame = 30; frame <= 600; frame += 30)
-        input += std::to_string(frame) + " down 200 450\n" + std::to_string(frame) + " up 200 450\n";
+    const std::string input = kOnceDrawn + "1 down 200 450\n1 up 200 450\n";
     dir.Write("input.txt", input);
     sUntil = "<AdNet> The movie player's window is on screen.";
-    Result r = Run("AdSystem.init(); AdSystem.show(1);", false, {"--input", dir / "input.txt"});
+    Result r =
+        Run("AdSystem.init(); AdSystem.show(1);", false, {"--frames", "3000", "--input", dir / "input.txt"});
     // Stopped once the window showed, or ended with its input.
     EXPECT_TRUE(r.status == kStopped || r.status == 0) << r.status << "\n" << r.err;
     EXPECT_NE(std::string::npos, r.err.find(sUntil)) << r.err.substr(r.err.size() > 3000 ? r.err.size() - 3000 : 0);
@@ -383,14 +386,13 @@ TEST_F(ZQXAdRunTest, AnOldSDKsMovieAdPlaysInThePlayersOwnWindow) {
 TEST_F(ZQXAdRunTest, ALandingPageMailLinkOpensTheComposer) {
     BannerLeadsTo("<html><head><title>Offer</title></head><body><script>"
                   "location.href = 'mailto:sales@example.com?subject=Deal%20please';</script></body></html>");
-    std::string input;
-    for (int frame = 30; frame <= 1200; frame += 30) {
-        if (frame <= 600) input += std::to_string(frame) + " down 200 450\n" + std::to_string(frame) + " up 200 450\n";
+    std::string input = kOnceDrawn + "30 down 200 450\n30 up 200 450\n";
+    for (int frame = 30; frame <= 1200; frame += 30)
         input += std::to_string(frame + 1) + " key enter\n";
-    }
     sUntil = "URL opened outside: mailto:";
     dir.Write("input.txt", input);
-    Result r = Run("AdSystem.init(); AdSystem.show(1);", false, {"--input", dir / "input.txt"});
+    Result r =
+        Run("AdSystem.init(); AdSystem.show(1);", false, {"--frames", "3000", "--input", dir / "input.txt"});
     EXPECT_EQ(kStopped, r.status) << r.err.substr(r.err.size() > 3000 ? r.err.size() - 3000 : 0);
     EXPECT_NE(std::string::npos, r.err.find("URL opened outside: mailto:sales%40example.com?subject=Deal%20please"))
         << r.err;
@@ -407,7 +409,8 @@ TEST_F(ZQXAdRunTest, ALandingPageMailLinkOpensTheComposer) {
 TEST_F(ZQXAdRunTest, TypedTextReachesTheAdsSearchScreen) {
     server.RouteSearchAd();
     server.Route("/click/search", {200, "{\"redirect_url\":\"tel://555-0100\"}", "", false});
-    dir.Write("input.txt", "150 down 200 296\n152 up 200 296\n153 text Red Shoes & Caf\xC3\xA9\n154 key enter\n");
+    dir.Write("input.txt", "149 wait <AdNet> banner drawn from frame\n150 down 200 296\n152 up 200 296\n153 "
+                           "text Red Shoes & Caf\xC3\xA9\n154 key enter\n");
     sUntil = "URL opened outside: tel://555-0100";
     Result r = Run("AdSystem.init(); AdSystem.show(1);", false,
                    {"--realtime", "--frames", "3000", "--size", "480x320", "--input", dir / "input.txt"});
@@ -432,7 +435,8 @@ TEST_F(ZQXAdRunTest, TypedTextReachesTheAdsSearchScreen) {
 TEST_F(ZQXAdRunTest, AKeyPressedOnTheSearchScreenReachesNothingOfThePage) {
     server.RouteSearchAd();
     // Escape is held well past the screen's closing.
-    dir.Write("input.txt", "150 down 200 296\n152 up 200 296\n160 keydown escape\n220 keyrepeat escape\n"
+    dir.Write("input.txt", "149 wait <AdNet> banner drawn from frame\n"
+                           "150 down 200 296\n152 up 200 296\n160 keydown escape\n220 keyrepeat escape\n"
                            "222 keyrepeat escape\n230 keyup escape\n260 key left\n");
     sUntil = "page key 1 37\n";
     Result r = Run("AdSystem.init(); AdSystem.show(1);\n"
