@@ -4,6 +4,7 @@
 #include "PlatformText.h"
 
 #include <climits>
+#include <cstdint>
 
 namespace {
 
@@ -160,10 +161,13 @@ int PlatformInputScript::Load(const std::string& path) {
 }
 
 void PlatformInputScript::Shift(size_t first, int64_t frames) {
+    // Frames are read up to the largest the type holds: a late wait moves
+    // the last of them no further than that.
+    auto moved = [frames](int64_t frame) { return frames > INT64_MAX - frame ? INT64_MAX : frame + frames; };
     for (size_t i = first; i < events_.size(); ++i)
-        events_[i].frame += frames;
+        events_[i].frame = moved(events_[i].frame);
     for (size_t i = nextWait_; i < waits_.size(); ++i)
-        waits_[i].frame += frames;
+        waits_[i].frame = moved(waits_[i].frame);
 }
 
 bool PlatformInputScript::MoveNextTo(int64_t frame) {

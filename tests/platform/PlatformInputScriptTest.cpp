@@ -231,6 +231,14 @@ TEST(PlatformInputScript, AWaitHoldsTheLinesBehindItUntilItsTextWasLogged) {
     EXPECT_FALSE(script.Finished());
     script.Passed(100);
     EXPECT_TRUE(script.Finished());
+
+    // A line at the largest frame stays there, however late the wait.
+    ASSERT_EQ(script.Parse("0 wait a\n9223372036854775800 quit\n", "far"), 0);
+    script.Passed(1000);
+    script.TakeDue(INT64_MAX - 1, out);
+    EXPECT_FALSE(script.Finished());
+    script.TakeDue(INT64_MAX, out);
+    EXPECT_TRUE(script.Finished());
 }
 
 TEST(PlatformInputScript, LoadsAFileAndReportsAMissingOne) {
