@@ -544,9 +544,6 @@ bool ZQXAppDelegate::Dispatch(const PlatformEvent& e) {
     return true;
 }
 
-// Until the next timer (the views' or the banner's refresh, a waiting
-// panel's dismissal); else until work comes: a task, a frame counted, an
-// exit asked for, a quit signal.
 void ZQXAppDelegate::FollowWait(long frame) {
     for (;;) {
         const std::string* awaited = lpScript->WaitingFor();
@@ -567,6 +564,9 @@ void ZQXAppDelegate::FollowWait(long frame) {
     }
 }
 
+// Until the next timer (the views' or the banner's refresh, a waiting
+// panel's dismissal); else until work comes: a task, a frame counted, an
+// exit asked for, a quit signal.
 int ZQXAppDelegate::HeadlessWaitMs() const {
     int64_t wait = UIRunLoop::Main()->NextDueIn();
     if (const int64_t refresh = lpViewController->RefreshDue()) {
