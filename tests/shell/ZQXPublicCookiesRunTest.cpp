@@ -21,8 +21,12 @@ std::string Reply(const std::string& body) {
            "\r\nConnection: close\r\n\r\n" + body;
 }
 
+// Logged once a page's script has run to its end.
+const char kScriptRan[] = "the page's script ran";
+
 std::string Page(const std::string& script) {
-    return "<html>\n<script>\n" + script + "</script>\n<body>{}</body>\n</html>\n";
+    return "<html>\n<script>\n" + script + "DBOut(\"" + kScriptRan +
+           "\");\n</script>\n<body>{}</body>\n</html>\n";
 }
 
 // Three cookies of 10 MB for ten hosts, then four cookies of 4000 bytes
@@ -55,9 +59,14 @@ protected:
     }
     void TearDown() override { unsetenv("ZQX_PUBLIC_TEST_PORTS"); }
 
-    Result Run(const std::string& entry) {
-        return RunZqx(dir, {"--headless", "--realtime", "--bundle", dir / "bundle", "--home", dir / "home", "--audio",
-                            "none", "--frames", "60", "--entry", entry});
+    // Runs entry until 60 frames after the log said awaited (what the page
+    // set in motion has that long), however long a busy machine took to
+    // bring the page; a page that never says it ends at frame 1800.
+    Result Run(const std::string& entry, const std::string& awaited = kScriptRan) {
+        dir.Write("input.txt", "0 wait " + awaited + "\n60 quit\n");
+        return RunZqx(dir, {"--headless", "--realtime", "--bundle", dir / "bundle", "--home", dir / "home",
+                            "--audio", "none", "--frames", "1800", "--input", dir / "input.txt", "--entry",
+                            entry});
     }
     Result RunLocal(const std::string& script) {
         dir.Write("bundle/res/res/t/local.zml", Page(script));
@@ -241,7 +250,8 @@ TEST_F(PublicCookies, APublicPagesTimerGainsNothingFromThePageItOpens) {
                         "UIBody.openURL('" + target + "');\n");
         setenv("ZQX_PUBLIC_TEST_PORTS", (std::to_string(site.Port()) + "," + std::to_string(other.Port())).c_str(), 1);
         // A page of its own each time: the first is kept in the cache.
-        Result r = Run(site.URL("/app/page" + std::to_string(++run) + ".zml"));
+        Result r = Run(site.URL("/app/page" + std::to_string(++run) + ".zml"),
+                       target == otherPage ? "other page" : "plain page");
         unsetenv("ZQX_PUBLIC_TEST_PORTS");
         ASSERT_EQ(r.status, 0) << target << "\n" << r.err;
         EXPECT_NE(r.err.find(target == otherPage ? "other page" : "plain page"), std::string::npos) << r.err;
