@@ -557,8 +557,7 @@ void ZQXAppDelegate::FollowWait(long frame) {
         lpScript->Passed(frame);
         // Said before the next text is watched: this line must not count
         // for a wait on the same text.
-        ZQX_DPF(2, "input: \"%s\" was logged: the lines waiting for it come from frame %ld on",
-                iWatched.c_str(), frame);
+        ZQX_DPF(2, "input: the wait for \"%s\" ended before frame %ld", iWatched.c_str(), frame);
         PlatformDebugLog::Watch("");
         iWatched.clear();
     }
