@@ -3,6 +3,7 @@
 // refused with one line naming the page and line, before the URL is
 // parsed or copied, and the frames after it come at once. Texts a native
 // builds from a page's text (genURL, genAppURL) hold to the text bound.
+#include "FrameCosts.h"
 #include "ShellFakes.h"
 #include "ZqxChild.h"
 
@@ -30,11 +31,10 @@ const char kLongURLPage[] =
     "<html><body>{ body: { w: '100%', h: '100%', background: 0, items: [] } }</body>\n<script>\n"
     "var spare = createItemByType('div'); UIBody.appendChild(spare);\n"
     "var u = 'http://127.0.0.1:9/' + 'a'.repeat(33554432 - 19);\n"
-    "var frames = 0, last = 0, most = 0;\n"
+    "var frames = 0;\n"
     "function step() {\n"
-    "  var now = Date.now(); if (last && now - last > most) most = now - last; last = now;\n"
     "  if (++frames == 3) { CALL DBOut('called ' + u.length); }\n"
-    "  if (frames == 10) { DBOut('longest gap ' + most + ' ms'); exitApp(); } else setFrameout(1, step);\n"
+    "  if (frames == 10) exitApp(); else setFrameout(1, step);\n"
     "}\n"
     "setFrameout(1, step);\n"
     "</script></html>\n";
@@ -50,19 +50,22 @@ TEST_P(ZQXLongURLsRun, RefusedWithOneLineAndNoFrameHeld) {
     std::string page = kLongURLPage;
     page.replace(page.find("CALL"), 4, c.call);
     dir.Write("bundle/res/res/t/long.zml", page);
-    const Result r = RunZqx(dir, {"--headless", "--bundle", dir / "bundle", "--home", dir / "home", "--audio",
-                                  "none", "--frames", "400", "--entry", "dod://res/t/long.zml"});
+    const Result r =
+        RunZqx(dir, {"--headless", "--frame-cost", "--bundle", dir / "bundle", "--home", dir / "home",
+                     "--audio", "none", "--frames", "400", "--entry", "dod://res/t/long.zml"});
     EXPECT_EQ(r.status, 0) << SweepEnd(r.err, "called");
     ASSERT_NE(r.err.find("called 33554432"), std::string::npos) << SweepEnd(r.err, "called");
     const std::vector<std::string> refusals = LogLinesWith(r.err, "characters, past the bound of 65536");
     ASSERT_FALSE(refusals.empty()) << SweepEnd(r.err, "called");
     EXPECT_NE(refusals[0].find("a URL of 33554432 characters"), std::string::npos) << refusals[0];
-    EXPECT_NE(refusals[0].find("long.zml line 8"), std::string::npos) << refusals[0];
-    // The call held frames for seconds (4.5 to 19 s each); only a stall of
-    // seconds fails here.
-    const size_t gap = r.err.find("longest gap ");
-    ASSERT_NE(gap, std::string::npos) << SweepEnd(r.err, "called");
-    EXPECT_LT(std::stol(r.err.substr(gap + 12)), 3000) << SweepEnd(r.err, "called");
+    EXPECT_NE(refusals[0].find("long.zml line 7"), std::string::npos) << refusals[0];
+    // The call held frames for seconds (4.5 to 19 s each). Read on the
+    // engine thread's own clock: a loaded machine stretches the wall
+    // clock's gaps between frames as much.
+    const FrameCosts::Cost cost = FrameCosts::Largest(r.err);
+    ASSERT_GE(cost.cpuMs, 0) << SweepEnd(r.err, "called");
+    EXPECT_LT(cost.cpuMs, FrameCosts::Stretched(FrameCosts::kBoundMs, r))
+        << FrameCosts::Slowdowns(r) << SweepEnd(r.err, "called");
 }
 
 INSTANTIATE_TEST_SUITE_P(Natives, ZQXLongURLsRun, ::testing::ValuesIn(kLongURLs),

@@ -1,9 +1,7 @@
 // Slow servers in a headless zqx run: downloads from servers that accept
 // and then say nothing, or trickle, hold workers of the HTTP pool, and a
 // page's XMLHttpRequest made after them is still answered.
-#include <chrono>
 #include <deque>
-#include <regex>
 
 #include "../network/ScriptedServer.h"
 #include "ShellFakes.h"
@@ -11,10 +9,15 @@
 
 namespace {
 
-int64_t WallMs() {
-    return std::chrono::duration_cast<std::chrono::milliseconds>(
-               std::chrono::system_clock::now().time_since_epoch())
-        .count();
+// Runs the page slow.zml of dir's bundle in real time until a little after
+// the page logged the answer it asked for, or a minute at most: the
+// servers answer it at once, and a request held behind the slow downloads
+// is not answered in that minute.
+Result RunUntilAnswered(const TempDir& dir, const std::string& answer) {
+    dir.Write("input.txt", "0 wait " + answer + "\n30 quit\n");
+    return RunZqx(dir, {"--headless", "--realtime", "--bundle", dir / "bundle", "--home", dir / "home",
+                        "--audio", "none", "--frames", "1800", "--input", dir / "input.txt", "--entry",
+                        "dod://res/t/slow.zml"});
 }
 
 // Silent servers on two machines hold the pool's three workers and one
@@ -45,8 +48,7 @@ TEST(SlowServers, ADownloadOfSilentServersDoesNotHoldTheLaterRequest) {
               "  x.open('GET', base + '/fresh'); x.send();\n"
               "});\n"
               "</script>\n<body>{}</body>\n</html>\n");
-    Result r = RunZqx(dir, {"--headless", "--realtime", "--bundle", dir / "bundle", "--home", dir / "home",
-                            "--audio", "none", "--frames", "180", "--entry", "dod://res/t/slow.zml"});
+    Result r = RunUntilAnswered(dir, "answered 200 fresh");
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_GE(server.Accepted() + second.Accepted(), 5);
     EXPECT_NE(r.err.find("answered 200 fresh"), std::string::npos) << r.err;
@@ -54,12 +56,9 @@ TEST(SlowServers, ADownloadOfSilentServersDoesNotHoldTheLaterRequest) {
 }
 
 // Forty downloads from twenty ports of one machine that trickle a byte a
-// second hold the pool; a small request to another machine's prompt server
-// made after them is answered as soon as that server answers, not after
-// the downloads. The
-// page and the server read the same wall clock; the five seconds allowed
-// cover the few frames a request takes from the worker to the page on a
-// loaded machine, and not a trickle's thirty.
+// second for thirty seconds hold the pool; a small request to another
+// machine's prompt server made after them is answered while they still
+// trickle, not after them.
 TEST(SlowServers, FortyTricklingDownloadsDoNotHoldARequestToAnotherHost) {
     TempDir dir;
     WriteFixtureBundle(dir, "7");
@@ -75,36 +74,37 @@ TEST(SlowServers, FortyTricklingDownloadsDoNotHoldARequestToAnotherHost) {
         port.SetResponder([trickle](const std::string&) { return trickle; });
         ports += (ports.empty() ? "'" : ", '") + port.URL("/trickle") + "'";
     }
-    std::atomic<int64_t> answeredAt{0};
-    prompt.SetResponder([&answeredAt](const std::string&) {
-        answeredAt.store(WallMs());
+    prompt.SetResponder([](const std::string&) {
         return ScriptedServer::Script{
             ScriptedServer::Send("HTTP/1.1 200 OK\r\nContent-Length: 5\r\nConnection: close\r\n\r\nfresh")};
     });
     MakeDirs(dir / "bundle/res/res/t");
-    dir.Write("bundle/res/res/t/slow.zml",
-              "<html>\n<script>\n"
-              "var ports = [" + ports + "];\n"
-              "for (var i = 0; i < 40; ++i)\n"
-              "  System.download([ports[i % 20] + i], function () {});\n"
-              "setTimeout(300, function () {\n"
-              "  var x = new XMLHttpRequest();\n"
-              "  x.onreadystatechange = function () {\n"
-              "    if (this.readyState == 4) DBOut('answered ' + this.responseText + ' at ' + Date.now()); };\n"
-              "  x.open('GET', '" + prompt.URL("/small") + "'); x.send();\n"
-              "});\n"
-              "</script>\n<body>{}</body>\n</html>\n");
-    Result r = RunZqx(dir, {"--headless", "--realtime", "--bundle", dir / "bundle", "--home", dir / "home",
-                            "--audio", "none", "--frames", "240", "--entry", "dod://res/t/slow.zml"});
+    dir.Write(
+        "bundle/res/res/t/slow.zml",
+        "<html>\n<script>\n"
+        "var ports = [" +
+            ports +
+            "];\n"
+            "for (var i = 0; i < 40; ++i)\n"
+            "  System.download([ports[i % 20] + i], function () { DBOut('a download ended'); });\n"
+            "setTimeout(300, function () {\n"
+            "  var x = new XMLHttpRequest();\n"
+            "  x.onreadystatechange = function () {\n"
+            "    if (this.readyState == 4) DBOut('answered ' + this.status + ' ' + this.responseText); };\n"
+            "  x.open('GET', '" +
+            prompt.URL("/small") +
+            "'); x.send();\n"
+            "});\n"
+            "</script>\n<body>{}</body>\n</html>\n");
+    Result r = RunUntilAnswered(dir, "answered 200 fresh");
     ASSERT_EQ(r.status, 0) << r.err;
     int accepted = 0;
     for (ScriptedServer& port : trickling)
         accepted += port.Accepted();
     EXPECT_EQ(accepted, 3); // the machine's share of the pool
-    std::smatch m;
-    ASSERT_TRUE(std::regex_search(r.err, m, std::regex("answered fresh at ([0-9]+)"))) << r.err;
-    ASSERT_NE(answeredAt.load(), 0);
-    EXPECT_LT(std::stoll(m[1].str()) - answeredAt.load(), 5000) << r.err;
+    const size_t answered = r.err.find("answered 200 fresh");
+    ASSERT_NE(answered, std::string::npos) << r.err;
+    EXPECT_GT(r.err.find("a download ended"), answered) << r.err;
 }
 
 // Slow requests to twenty-two spellings of 127.0.0.1 (numeric forms and
@@ -136,8 +136,7 @@ TEST(SlowServers, SpellingsOfOneMachineHoldOnlyItsShare) {
               "  x.open('GET', '" + prompt.URL("/fresh") + "'); x.send();\n"
               "});\n"
               "</script>\n<body>{}</body>\n</html>\n");
-    Result r = RunZqx(dir, {"--headless", "--realtime", "--bundle", dir / "bundle", "--home", dir / "home",
-                            "--audio", "none", "--frames", "180", "--entry", "dod://res/t/slow.zml"});
+    Result r = RunUntilAnswered(dir, "answered 200 fresh");
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(silent.Accepted(), 3) << r.err; // the machine's share of the pool
     EXPECT_NE(r.err.find("answered 200 fresh"), std::string::npos) << r.err;

@@ -133,7 +133,14 @@ TEST_F(StoppedRuns, ANativeGivenAsATimerSharesItsLimitWithTheHandlersItCalls) {
     EXPECT_EQ(Occurrences(r.err, "ch6: onLoad began"), 1u) << r.err;
     const long ms = Millis(r.err, "the next timer after ");
     EXPECT_GE(ms, 0) << r.err;
-    EXPECT_LT(ms, 5000) << r.err;
+    // Twenty limits took 10 s of the engine thread's CPU in the timer's
+    // frame; one takes the limit and what a stop may take past it, on the
+    // thread's own clock (the wall clock's figure is the machine's load).
+    const FrameCosts::Cost cost = FrameCosts::Largest(r.err);
+    ASSERT_GE(cost.cpuMs, 0) << r.err;
+    EXPECT_LT(cost.cpuMs, FrameCosts::Stretched(500 + FrameCosts::kAfterStopMs, r))
+        << FrameCosts::Slowdowns(r) << "the next timer after " << ms << " ms\n"
+        << r.err;
 }
 
 // A remote call whose answer's getter, or whose call id's valueOf, cancels
