@@ -21,6 +21,8 @@ std::string Reply(const std::string& type, const std::string& body, const std::s
 const char* const kDoorPaths[] = {"/xhr",     "/dwr/call/plaincall/G.a.dwr", "/meta",   "/dl",
                                   "/pic.png", "/snd.wav",                    "/sub.zml", "/inc.js"};
 
+const char* const kEveryDoor = "every door that answers did";
+
 class PrivateNetwork : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -54,44 +56,78 @@ protected:
     void TearDown() override { unsetenv("ZQX_PUBLIC_TEST_PORTS"); }
 
     // The page tries every door on the local server; each answer writes a
-    // "door" line.
+    // "door" line, and once the eight doors that answer the page have, the
+    // page says so (kEveryDoor).
     std::string Page() const {
         const std::string l = target.URL("");
         const std::string s = site.URL("");
         // A post-script: the items it adds stay on the page.
         return "<html>\n<body>{}</body>\n<script>\n"
-               "function say(door, got) { DBOut('door ' + door + ' ' + got); }\n"
+               "var heard = {};\n"
+               "function say(door, got) { DBOut('door ' + door + ' ' + got);\n"
+               "  if (door in heard) return; heard[door] = true;\n"
+               "  if (Object.keys(heard).length == 8) DBOut('" +
+               std::string(kEveryDoor) +
+               "'); }\n"
                "var x = new XMLHttpRequest();\n"
-               "x.onreadystatechange = function () { say('xhr', this.readyState + '/' + this.status); };\n"
-               "x.open('GET', '" + l + "/xhr'); x.send();\n"
+               "x.onreadystatechange = function () {\n"
+               "  if (this.readyState == 4 || this.readyState == 0) say('xhr', this.readyState + '/' + "
+               "this.status); };\n"
+               "x.open('GET', '" +
+               l +
+               "/xhr'); x.send();\n"
                "var r = new XMLHttpRequest();\n"
-               "r.onreadystatechange = function () { if (this.readyState == 4) say('redirect', this.status); };\n"
-               "r.open('GET', '" + s + "/redir'); r.send();\n"
-               "dwr.engine.setPath('" + l + "/dwr');\n"
+               "r.onreadystatechange = function () { if (this.readyState == 4) say('redirect', this.status); "
+               "};\n"
+               "r.open('GET', '" +
+               s +
+               "/redir'); r.send();\n"
+               "dwr.engine.setPath('" +
+               l +
+               "/dwr');\n"
                "dwr.engine.setErrorHandler(function () { say('dwr', 'failed'); });\n"
                "dwr.engine.executeCall('', 'G', 'a', function () { say('dwr', 'answered'); });\n"
                "var post = new MetaPost(); post.setParameter('a', '1');\n"
-               "post.post('" + l + "/meta', function () { say('meta', 'answered'); });\n"
-               "System.download(['" + l + "/dl'], function () { say('download', 'answered'); });\n"
+               "post.post('" +
+               l +
+               "/meta', function () { say('meta', 'answered'); });\n"
+               "System.download(['" +
+               l +
+               "/dl'], function () { say('download', 'answered'); });\n"
                "var div = createItemByType('div');\n"
                "div.onImageLoad = function () { say('picture', 'loaded'); };\n"
                "div.onImageError = function () { say('picture', 'refused'); };\n"
-               "UIBody.appendChild(div); div.setImageURL('" + l + "/pic.png');\n"
+               "UIBody.appendChild(div); div.setImageURL('" +
+               l +
+               "/pic.png');\n"
                "var sound = new ZQXAudioItem();\n"
                "sound.onLoad = function () { say('sound', 'loaded'); };\n"
                "sound.onLoadError = function () { say('sound', 'refused'); };\n"
-               "sound.load('" + l + "/snd.wav');\n"
-               "var sub = createItemByType('page'); UIBody.appendChild(sub); sub.openURL('" + l + "/sub.zml');\n"
+               "sound.load('" +
+               l +
+               "/snd.wav');\n"
+               "var sub = createItemByType('page'); UIBody.appendChild(sub); sub.openURL('" +
+               l +
+               "/sub.zml');\n"
                "var inc = createItemByType('page'); UIBody.appendChild(inc);\n"
-               "inc.openURL('" + s + "/withinclude.zml');\n"
+               "inc.openURL('" +
+               s +
+               "/withinclude.zml');\n"
                "var channel = System.createDataChannel();\n"
                "channel.setEventHandler(function (e) { say('channel', e); });\n"
-               "channel.connect('127.0.0.1:" + std::to_string(channelPeer.Port()) + "');\n"
+               "channel.connect('127.0.0.1:" +
+               std::to_string(channelPeer.Port()) +
+               "');\n"
                "</script>\n</html>\n";
     }
+    // Runs the page until five seconds after every door that answers the
+    // page did (a minute at most): the sub-page and the include, which
+    // answer nobody, were asked for with the others.
     Result Run() {
+        dir.Write("input.txt", std::string("0 wait ") + kEveryDoor + "\n300 quit\n");
         return RunZqx(dir, {"--headless", "--realtime", "--bundle", dir / "bundle", "--home", dir / "home",
-                            "--audio", "none", "--frames", "300", "--entry", site.URL("/app/doors.zml")});
+                            "--audio", "none", "--frames", "3600", "--input", dir / "input.txt", "--entry",
+                            site.URL("/app/doors.zml")});
     }
     std::string Seen() {
         std::lock_guard<std::mutex> hold(lock);
@@ -163,18 +199,31 @@ TEST(PrivateNetworkOwnAddress, APublicPageReachesNoServerHereThroughThisMachines
         [](const std::string&) { return ScriptedServer::Script{ScriptedServer::Send(Reply("text/html", "{}"))}; });
     const std::string channelTo = address + ":" + std::to_string(target.Port());
     site.SetResponder([&](const std::string&) {
-        return ScriptedServer::Script{ScriptedServer::Send(Reply(
-            "text/html", "<html><body>{}</body><script>\n"
-                         "var x = new XMLHttpRequest();\n"
-                         "x.onreadystatechange = function () { DBOut('door xhr ' + this.readyState + '/' + this.status); };\n"
-                         "x.open('GET', '" + target.URL("/xhr") + "'); x.send();\n"
-                         "var channel = System.createDataChannel();\n"
-                         "channel.connect('" + channelTo + "');\n"
-                         "</script></html>\n"))};
+        return ScriptedServer::Script{ScriptedServer::Send(
+            Reply("text/html", "<html><body>{}</body><script>\n"
+                               "var heard = 0;\n"
+                               "function say(what) { DBOut(what); if (++heard == 2) DBOut('" +
+                                   std::string(kEveryDoor) +
+                                   "'); }\n"
+                                   "var x = new XMLHttpRequest();\n"
+                                   "x.onreadystatechange = function () {\n"
+                                   "  if (this.readyState == 4 || this.readyState == 0)\n"
+                                   "    say('door xhr ' + this.readyState + '/' + this.status); };\n"
+                                   "x.open('GET', '" +
+                                   target.URL("/xhr") +
+                                   "'); x.send();\n"
+                                   "var channel = System.createDataChannel();\n"
+                                   "channel.setEventHandler(function (e) { say('door channel ' + e); });\n"
+                                   "channel.connect('" +
+                                   channelTo +
+                                   "');\n"
+                                   "</script></html>\n"))};
     });
     setenv("ZQX_PUBLIC_TEST_PORTS", std::to_string(site.Port()).c_str(), 1);
-    Result r = RunZqx(dir, {"--headless", "--realtime", "--bundle", dir / "bundle", "--home", dir / "home", "--audio",
-                            "none", "--frames", "200", "--entry", site.URL("/app/own.zml")});
+    dir.Write("input.txt", std::string("0 wait ") + kEveryDoor + "\n30 quit\n");
+    Result r = RunZqx(dir, {"--headless", "--realtime", "--bundle", dir / "bundle", "--home", dir / "home",
+                            "--audio", "none", "--frames", "3600", "--input", dir / "input.txt", "--entry",
+                            site.URL("/app/own.zml")});
     unsetenv("ZQX_PUBLIC_TEST_PORTS");
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(target.Accepted(), 0);

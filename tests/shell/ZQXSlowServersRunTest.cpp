@@ -9,14 +9,14 @@
 
 namespace {
 
-// Runs the page slow.zml of dir's bundle in real time until a little after
-// the page logged the answer it asked for, or a minute at most: the
-// servers answer it at once, and a request held behind the slow downloads
-// is not answered in that minute.
+// Runs the page slow.zml of dir's bundle in real time until two seconds
+// after the page logged the answer it asked for, or a minute at most: the
+// servers answer at once, while a request held behind silent servers is
+// never answered, and one held behind trickling downloads only after them.
 Result RunUntilAnswered(const TempDir& dir, const std::string& answer) {
-    dir.Write("input.txt", "0 wait " + answer + "\n30 quit\n");
+    dir.Write("input.txt", "0 wait " + answer + "\n120 quit\n");
     return RunZqx(dir, {"--headless", "--realtime", "--bundle", dir / "bundle", "--home", dir / "home",
-                        "--audio", "none", "--frames", "1800", "--input", dir / "input.txt", "--entry",
+                        "--audio", "none", "--frames", "3600", "--input", dir / "input.txt", "--entry",
                         "dod://res/t/slow.zml"});
 }
 
