@@ -78,10 +78,12 @@ protected:
     }
     void TearDown() override { unsetenv("ZQX_PUBLIC_TEST_PORTS"); }
 
-    Result Run(const std::string& entry, int frames = 600, const std::vector<std::string>& more = {}) {
-        std::vector<std::string> args = {"--headless", "--realtime",           "--bundle", dir / "bundle",
-                                         "--home",     dir / "home",           "--audio",  "none",
-                                         "--frames",   std::to_string(frames), "--entry",  entry};
+    // The pages end the run themselves once what they wait for came; the
+    // frame count (100 s) only ends a hung one.
+    Result Run(const std::string& entry, const std::vector<std::string>& more = {}) {
+        std::vector<std::string> args = {"--headless", "--realtime", "--bundle", dir / "bundle",
+                                         "--home",     dir / "home", "--audio",  "none",
+                                         "--frames",   "6000",       "--entry",  entry};
         args.insert(args.end(), more.begin(), more.end());
         return RunZqx(dir, args);
     }
@@ -151,7 +153,7 @@ TEST_F(GuestPageRun, RemoteCallSettingsEndWithThePublicApplication) {
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
         attackerPeer.Write(ChannelWire::Plain(ChannelWire::Int(2) + ChannelWire::Int(1)));
     });
-    Result r = Run("dod://res/t/start.zml", 3000);
+    Result r = Run("dod://res/t/start.zml");
     ran = true;
     callHeard.join();
     ASSERT_EQ(r.status, 0) << r.err;
@@ -352,7 +354,7 @@ TEST_F(GuestPageRun, ThePlayersNextPageReachesOnlyThePlayersServers) {
         "SocialNet.initWithSecret('K1', 'SECRET');\n"
         "SocialNet.request({method: 'm', params: {}}, function (ok) { answer('player social ' + ok); });\n";
     dir.Write("bundle/res/res/t/player.zml", Page(script));
-    Result r = Run(site.URL("/app/setter.zml"), 1500, {"--social-server", rest.URL()});
+    Result r = Run(site.URL("/app/setter.zml"), {"--social-server", rest.URL()});
     unsetenv("SSL_CERT_FILE");
     ASSERT_EQ(r.status, 0) << r.err;
     for (const char* setter : {"set System.setHTTPBatch", "set System.setProxy", "set DWREngine.setPath",
@@ -459,7 +461,7 @@ TEST_F(GuestPageRun, EveryCallAPageCanMakeIsInTheRightsTable) {
                   "});\n"
                   "DBOut('SWEPT ' + calls.length);\n"
                   "exitApp();\n"));
-    Result r = Run(url, 3000);
+    Result r = Run(url);
     ASSERT_EQ(r.status, 0) << r.err;
     ASSERT_NE(r.err.find("SWEPT "), std::string::npos) << r.err;
     std::set<std::string> found;

@@ -76,9 +76,11 @@ protected:
     }
     void TearDown() override { unsetenv("ZQX_PUBLIC_TEST_PORTS"); }
 
-    Result Run(const std::string& entry, int frames = 600) {
+    // The pages end the run themselves once what they wait for came; the
+    // frame count (100 s) only ends a hung one.
+    Result Run(const std::string& entry) {
         return RunZqx(dir, {"--headless", "--realtime", "--bundle", dir / "bundle", "--home", dir / "home",
-                            "--audio", "none", "--frames", std::to_string(frames), "--entry", entry});
+                            "--audio", "none", "--frames", "6000", "--entry", entry});
     }
     void SitePage(const std::string& path, const std::string& text) {
         std::lock_guard<std::mutex> hold(lock);
@@ -249,7 +251,7 @@ TEST_F(GuestPartitionRun, EveryCallThatNamesAFileReachesOnlyTheGuestsOwnFolder) 
              "  if (++served == 3) setTimeout(300, function () { DBOut('SWEPT'); exitApp(); }); },\n"
              "  null, ['scores.txt', 'levels/3.dat', 'cookies/public.jars/x']);\n"));
     const std::string url = site.URL("/app/sweep.zml");
-    Result r = Run(url, 3000);
+    Result r = Run(url);
     ASSERT_EQ(r.status, 0) << r.err;
     ASSERT_NE(r.err.find("SWEPT"), std::string::npos) << r.err;
     const std::string seen = r.err + Saw("attacker");
@@ -349,7 +351,7 @@ TEST_F(GuestPartitionRun, AGuestsFontsLogInAndBatchesAreItsOwnAndEndWithIt) {
               Page("DBOut('player fonts [' + System.getFontName(0) + '] [' + System.getFontName(4) + ']');\n"
                    "DBOut('player user [' + System.getUserId() + '] password ' + System.hasPassword());\n"
                    "exitApp();\n"));
-    Result r = Run("dod://res/t/first.zml", 1200);
+    Result r = Run("dod://res/t/first.zml");
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_NE(r.err.find("guest sees fonts [undefined] [undefined]"), std::string::npos) << r.err;
     EXPECT_NE(r.err.find("guest font guestfont user []"), std::string::npos) << r.err;
@@ -392,7 +394,7 @@ TEST_F(GuestPartitionRun, AGuestsDownloadsGiveUpNoneOfThePlayersCache) {
     urls += "]";
     files.Put("big.html", Page("var n = 0;\nSystem.download(" + urls +
                                ", function (c) { if (++n == 3) { DBOut('big done'); exitApp(); } });\n"));
-    Result r = Run(files.URL("/big.html"), 3000);
+    Result r = Run(files.URL("/big.html"));
     ASSERT_EQ(r.status, 0) << r.err;
     ASSERT_NE(r.err.find("big done"), std::string::npos) << r.err;
     EXPECT_NE(r.err.find("A public page's download cache held to 16384 KiB"), std::string::npos) << r.err;

@@ -284,9 +284,12 @@ protected:
     }
     void TearDown() override { unsetenv("ZQX_PUBLIC_TEST_PORTS"); }
 
+    // The pages end the run themselves once their servers answered; the
+    // frame count only ends a hung one (a public page's frames may come a
+    // millisecond apart).
     Result Run(const std::string& entry) {
-        return RunZqx(dir, {"--headless", "--realtime", "--bundle", dir / "bundle", "--home", dir / "home", "--audio",
-                            "wav:" + dir / "out.wav", "--frames", "600", "--entry", entry});
+        return RunZqx(dir, {"--headless", "--realtime", "--bundle", dir / "bundle", "--home", dir / "home",
+                            "--audio", "wav:" + dir / "out.wav", "--frames", "60000", "--entry", entry});
     }
     // A script that downloads a.txt and b.txt of the file server in one
     // frame (one batch when a mask names them) and runs then once both came.
