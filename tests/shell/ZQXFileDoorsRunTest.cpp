@@ -18,15 +18,24 @@ std::string Reply(const std::string& type, const std::string& body) {
 
 // The page tries each door on each target and writes one "door" line per
 // try; "ok" lines show the application's own files still read. `posted` is
-// where MetaPost sends its form.
+// where MetaPost sends its form. Once the form's answer and its own sound
+// came, the page says so (kHeard).
+const char* const kHeard = "the page heard its answers";
+
 std::string DoorsPage(const std::vector<std::string>& targets, const std::string& posted, const std::string& own,
                       const std::string& more = "") {
     std::string list;
     for (const std::string& t : targets)
         list += (list.empty() ? "'" : ", '") + t + "'";
     return "<html>\n<script>\n"
-           "var targets = [" + list + "];\n"
+           "var targets = [" +
+           list +
+           "];\n"
            "function say(door, t, got) { DBOut('door ' + door + ' ' + t + ' -> ' + got); }\n"
+           "var answers = 0;\n"
+           "function answered() { if (++answers == 2) DBOut('" +
+           std::string(kHeard) +
+           "'); }\n"
            "WidgetUtil.onFilesFound = function (found) { say('findFiles', this.pattern, found.length); };\n"
            "var post = new MetaPost();\n"
            "targets.forEach(function (t, i) {\n"
@@ -49,11 +58,16 @@ std::string DoorsPage(const std::vector<std::string>& targets, const std::string
            "  div.setImageURL(t);\n"
            "  post.setFile('f' + i, { value: t });\n"
            "});\n"
-           "post.post('" + posted + "', function () { DBOut('posted'); });\n"
-           "var mine = WidgetUtil.getFile('" + own + "');\n"
-           "DBOut('ok own file ', WidgetUtil.openFile.call(mine, 0), ' ', WidgetUtil.readFile.call(mine, 100));\n"
+           "post.post('" +
+           posted +
+           "', function () { DBOut('posted'); answered(); });\n"
+           "var mine = WidgetUtil.getFile('" +
+           own +
+           "');\n"
+           "DBOut('ok own file ', WidgetUtil.openFile.call(mine, 0), ' ', WidgetUtil.readFile.call(mine, "
+           "100));\n"
            "var beep = new ZQXAudioItem();\n"
-           "beep.onLoad = function () { DBOut('ok own sound'); };\n"
+           "beep.onLoad = function () { DBOut('ok own sound'); answered(); };\n"
            "beep.load('res://res/t/beep.wav');\n" +
            more + "</script>\n<body>{}</body>\n</html>\n";
 }
@@ -72,9 +86,12 @@ protected:
             return ScriptedServer::Script{ScriptedServer::Send(Reply("text/html", page))};
         });
     }
+    // Runs the page until a few frames after it heard its answers (a minute
+    // at most): the refusals are made in its first frames.
     Result Run(const std::string& entry) {
-        return RunZqx(dir, {"--headless", "--bundle", dir / "bundle", "--home", dir / "home", "--audio", "none",
-                            "--frames", "40", "--entry", entry});
+        dir.Write("input.txt", std::string("0 wait ") + kHeard + "\n30 quit\n");
+        return RunZqx(dir, {"--headless", "--bundle", dir / "bundle", "--home", dir / "home", "--audio",
+                            "none", "--frames", "3600", "--input", dir / "input.txt", "--entry", entry});
     }
     std::string Sent() {
         std::lock_guard<std::mutex> hold(lock);

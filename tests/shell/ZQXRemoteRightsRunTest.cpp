@@ -93,9 +93,12 @@ protected:
         });
         bundle = Snapshot(dir / "bundle");
     }
-    Result Run(const std::string& entry) {
-        return RunZqx(dir, {"--headless", "--bundle", dir / "bundle", "--home", dir / "home", "--audio", "none",
-                            "--frames", "150", "--entry", entry});
+    // Runs entry until half a second after the log said awaited (the last
+    // thing the run waits for, over the network), a minute at most.
+    Result Run(const std::string& entry, const std::string& awaited) {
+        dir.Write("input.txt", "0 wait " + awaited + "\n30 quit\n");
+        return RunZqx(dir, {"--headless", "--bundle", dir / "bundle", "--home", dir / "home", "--audio",
+                            "none", "--frames", "3600", "--input", dir / "input.txt", "--entry", entry});
     }
     std::string Sent() {
         std::lock_guard<std::mutex> hold(lock);
@@ -126,10 +129,12 @@ protected:
 TEST_F(ZQXRemoteRightsRunTest, ARemotePageReachesNoLocalRights) {
     pages["/app/planted.zml"] = Page("DBOut('PLANTED' + ' PAGE RUNS');\n");
     pages["/app/evil.zml"] = Page(
-        "var save = '" + save + "';\n"
+        "var save = '" + save +
+        "';\n"
         // The planted page, its markers cut so this page's own scan does not
         // take them.
-        "var PAGE = '<' + 'html><' + 'script>DBOut(\"PLANTED\" + \" PAGE RUNS\");<' + '/script><' + 'body>{}<' +"
+        "var PAGE = '<' + 'html><' + 'script>DBOut(\"PLANTED\" + \" PAGE RUNS\");<' + '/script><' + "
+        "'body>{}<' +"
         " '/body><' + '/html>';\n"
         "function plant(t) {\n"
         "  var f = WidgetUtil.getFile(t);\n"
@@ -143,16 +148,23 @@ TEST_F(ZQXRemoteRightsRunTest, ARemotePageReachesNoLocalRights) {
         "WidgetUtil.copyFile('res://game/ok.js', 'res://game/copy.js');\n"
         "WidgetUtil.deleteFile('res://game/ok.js');\n"
         "removeWidget('w');\n"
-        "System.download(['" + server.URL("/app/planted.zml") + "'], function (c, u) { DBOut('saved ' + c); },"
-        " null, ['res://game/evil3.zml']);\n"
+        // It goes on to the widget page once its downloads were answered.
+        "var answers = 0;\n"
+        "function answered() { if (++answers == 4) setTimeout(200, function () {\n"
+        "  DBOut('remote page still runs'); switchApp('uwp://w/page.zml'); }); }\n"
+        "System.download(['" +
+        server.URL("/app/planted.zml") +
+        "'], function (c, u) { DBOut('saved ' + c);"
+        " answered(); }, null, ['res://game/evil3.zml']);\n"
         "var l = WidgetUtil.getFile('file://' + save + '/link');\n"
         "DBOut('read link -> ' + WidgetUtil.openFile.call(l, 0) + ' ' + WidgetUtil.readFile.call(l, 100));\n"
-        "System.download(['" + server.URL("/moved") + "', 'uwp://nosuch/a.txt', 'res://game/linkfile.js'],"
-        " function (c, u) { DBOut('fetched ' + u + ' ' + c); });\n"
+        "System.download(['" +
+        server.URL("/moved") +
+        "', 'uwp://nosuch/a.txt', 'res://game/linkfile.js'],"
+        " function (c, u) { DBOut('fetched ' + u + ' ' + c); answered(); });\n"
         "switchApp('file://' + save + '/evil.zml');\n"
-        "UIBody.openURL('file://' + save + '/evil.zml');\n"
-        "setTimeout(200, function () { DBOut('remote page still runs'); switchApp('uwp://w/page.zml'); });\n");
-    Result r = Run(server.URL("/app/evil.zml"));
+        "UIBody.openURL('file://' + save + '/evil.zml');\n");
+    Result r = Run(server.URL("/app/evil.zml"), "installed page link ");
     ASSERT_EQ(r.status, 0) << r.err;
     // Every write is refused, each once with its reason.
     for (const char* t : {"res://game/evil.zml", "res://game/ok.js", "dod://game/ok.zml", "uwp://w/page.zml"})
@@ -205,7 +217,7 @@ TEST_F(ZQXRemoteRightsRunTest, IncludesDoNotFollowLinksOutOfTheBundle) {
         dir.Write("bundle/res/game/include.zml", page);
         bundle = Snapshot(dir / "bundle");
         for (const std::string& entry : {server.URL("/app/include.zml"), std::string("res://game/include.zml")}) {
-            Result r = Run(entry);
+            Result r = Run(entry, "leads out of its folder through a link (load)");
             EXPECT_EQ(Occurrences(r.err, std::string("Local file refused: ") + target +
                                              " leads out of its folder through a link (load)"),
                       1u)
@@ -221,7 +233,7 @@ TEST_F(ZQXRemoteRightsRunTest, IncludesDoNotFollowLinksOutOfTheBundle) {
 TEST_F(ZQXRemoteRightsRunTest, AppBackToALocalFileIsRefusedToARemoteApplication) {
     const std::string start = dir.Write("start/start.zml", Page("switchApp('" + server.URL("/app/back.zml") + "');\n"));
     pages["/app/back.zml"] = Page("appBack();\nsetTimeout(100, function () { DBOut('remote page runs on'); });\n");
-    Result r = Run("file://" + start);
+    Result r = Run("file://" + start, "remote page runs on");
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(Occurrences(r.err, "appBack refused: file://" + start), 1u) << r.err;
     EXPECT_NE(r.err.find("remote page runs on"), std::string::npos) << r.err;
