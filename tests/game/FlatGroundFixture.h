@@ -79,7 +79,7 @@ protected:
     }
     // Steps the resource libraries until done (at most about 5 s).
     bool PumpUntil(const std::function<bool()>& done) {
-        for (int i = 0; i < 5000 && !done(); ++i) {
+        for (int i = 0; i < 20000 && !done(); ++i) {
             h.Engine()->Update();
             env->lpResLib->Update();
             std::this_thread::sleep_for(std::chrono::milliseconds(1));

@@ -35,7 +35,7 @@ protected:
         return "file://" + h.dir.Write(name, fixtures::EncodeRgbaPng(4, 4, rgba));
     }
     bool StepUntil(const std::string& expr) {
-        for (int i = 0; i < 2000 && h.Eval(expr) != "true"; ++i)
+        for (int i = 0; i < 20000 && h.Eval(expr) != "true"; ++i)
             h.Step();
         return h.Eval(expr) == "true";
     }

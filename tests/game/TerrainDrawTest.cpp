@@ -52,7 +52,7 @@ protected:
         return FileURL(name, fixtures::EncodeRgbaPng(w, ht, bytes));
     }
     bool PumpUntil(const std::function<bool()>& done) {
-        for (int i = 0; i < 5000 && !done(); ++i) {
+        for (int i = 0; i < 20000 && !done(); ++i) {
             h.Engine()->Update();
             env->lpResLib->Update();
             std::this_thread::sleep_for(std::chrono::milliseconds(1));

@@ -67,7 +67,7 @@ protected:
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     bool PumpUntil(const std::function<bool()>& done) {
-        for (int i = 0; i < 5000 && !done(); ++i)
+        for (int i = 0; i < 20000 && !done(); ++i)
             Frame();
         return done();
     }

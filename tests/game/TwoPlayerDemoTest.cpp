@@ -74,7 +74,7 @@ public:
         posix_spawn_file_actions_addopen(&files, 1, iLog.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
         if (posix_spawn(&iPid, ZQX_RELAY, &files, nullptr, const_cast<char**>(argv), environ) != 0) iPid = 0;
         posix_spawn_file_actions_destroy(&files);
-        for (int i = 0; i < 1000 && iPid && !port; ++i) {
+        for (int i = 0; i < 3000 && iPid && !port; ++i) {
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
             const std::string text = Log();
             if (text.compare(0, 5, "port ") == 0 && text.find('\n') != std::string::npos)

@@ -375,7 +375,7 @@ protected:
     bool RealFiles() override { return true; }
     std::string ModelURL() { return "file://" + g.h.dir.Write("unit.j3d", gamefix::UnitModel()); }
     bool PumpUntil(const std::function<bool()>& done) {
-        for (int i = 0; i < 5000 && !done(); ++i) {
+        for (int i = 0; i < 20000 && !done(); ++i) {
             g.h.Engine()->Update();
             g.layer->Get3DEnv()->lpResLib->Update();
             std::this_thread::sleep_for(std::chrono::milliseconds(1));

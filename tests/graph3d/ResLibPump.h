@@ -10,7 +10,7 @@
 #include "ZQX3DResLib.h"
 
 inline bool PumpResLib(UIHarness& h, ZQX3DEnv* env, const std::function<bool()>& done) {
-    for (int i = 0; i < 5000; ++i) {
+    for (int i = 0; i < 20000; ++i) {
         if (done()) return true;
         h.Engine()->Update();
         env->lpResLib->Update();

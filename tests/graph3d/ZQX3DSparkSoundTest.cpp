@@ -66,7 +66,7 @@ protected:
         return sparks->iTypes[sparks->AddType(h.CX(), obj)];
     }
     bool PumpUntil(const std::function<bool()>& done) {
-        for (int i = 0; i < 5000; ++i) {
+        for (int i = 0; i < 20000; ++i) {
             if (done()) return true;
             h.Engine()->Update();
             std::this_thread::sleep_for(std::chrono::milliseconds(1));

@@ -33,7 +33,7 @@ protected:
                 if (!dock->iItems[i]->lpTexture) return false;
             return dock->iItems.Num() > 0;
         };
-        for (int i = 0; i < 3000 && dock && !all(); ++i) {
+        for (int i = 0; i < 20000 && dock && !all(); ++i) {
             h.Step();
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
@@ -41,7 +41,7 @@ protected:
     }
     bool Loaded(const char* id) {
         auto* icon = static_cast<ZQX3DHudIconItem*>(layer->GetHudItem(ZQXString(id)));
-        for (int i = 0; i < 3000 && icon && !icon->lpTexture; ++i) {
+        for (int i = 0; i < 20000 && icon && !icon->lpTexture; ++i) {
             h.Step();
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }

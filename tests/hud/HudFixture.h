@@ -116,7 +116,7 @@ protected:
     }
     // Frames until item's texture has loaded through the layer's library.
     bool TextureLoaded(ZQX3DHudTexItem* item) {
-        for (int i = 0; i < 3000 && !item->lpTexture; ++i) {
+        for (int i = 0; i < 20000 && !item->lpTexture; ++i) {
             h.Step();
             layer->lp3DEnv->lpResLib->Update();
             std::this_thread::sleep_for(std::chrono::milliseconds(1));

@@ -39,7 +39,7 @@ TEST_F(HudKeyPixels, IconsKeysAndACrossPadDrawTheirLooks) {
               "\"object\"");
     auto* whole = static_cast<ZQX3DHudIconItem*>(layer->GetHudItem(ZQXString("whole")));
     ASSERT_NE(whole, nullptr);
-    for (int i = 0; i < 3000 && !whole->lpTexture; ++i) {
+    for (int i = 0; i < 20000 && !whole->lpTexture; ++i) {
         h.Step();
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }

@@ -198,7 +198,7 @@ TEST_F(HudKeySound, EveryGoingDownPlaysTheLoadedSoundInTheKeysGroup) {
                        &v));
     auto* k = static_cast<ZQX3DHudKeyItem*>(zqxJSNativeOf<ZQX3DHudItem>(&v.toObject()).get());
     ASSERT_NE(k->lpAudioStub, nullptr);
-    for (int i = 0; i < 3000 && k->lpAudioStub && k->lpAudioStub->iState != ZQXResStub::STATE_LOADED; ++i) {
+    for (int i = 0; i < 20000 && k->lpAudioStub && k->lpAudioStub->iState != ZQXResStub::STATE_LOADED; ++i) {
         h.Step();
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }

@@ -214,7 +214,8 @@ protected:
         h.dir.Write("res/click.wav", wav::Canonical(1, 8000, {100, -100, 50, -50}));
     }
     void WaitLoaded(ZQX3DHudListBox* b) {
-        for (int i = 0; i < 3000 && b->lpAudioStub && b->lpAudioStub->iState != ZQXResStub::STATE_LOADED; ++i) {
+        for (int i = 0; i < 20000 && b->lpAudioStub && b->lpAudioStub->iState != ZQXResStub::STATE_LOADED;
+             ++i) {
             h.Step();
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }

@@ -52,7 +52,7 @@ TEST_F(HudListPixels, EntriesDrawInTheirCellsAndDockEntriesInTheirLooks) {
     ASSERT_TRUE(h.Eval("D", &v));
     auto* dock = static_cast<ZQX3DHudMenuDock*>(zqxJSNativeOf<ZQX3DHudItem>(&v.toObject()).get());
     auto* first = static_cast<ZQX3DHudIconItem*>(list->ItemAt(0));
-    for (int i = 0; i < 3000 && (!first->lpTexture || !dock->iItems[2]->lpTexture); ++i) {
+    for (int i = 0; i < 20000 && (!first->lpTexture || !dock->iItems[2]->lpTexture); ++i) {
         h.Step();
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }

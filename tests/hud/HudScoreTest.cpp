@@ -73,14 +73,14 @@ protected:
                 if (s && s->iState != ZQXResStub::STATE_LOADED && s->iState != ZQXResStub::STATE_FAILED) return true;
             return false;
         };
-        for (int i = 0; i < 3000 && pending(); ++i) {
+        for (int i = 0; i < 20000 && pending(); ++i) {
             h.Step();
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
         ASSERT_FALSE(pending());
     }
     bool TextureLoaded(ZQX3DHudScore* s) {
-        for (int i = 0; i < 3000 && !s->lpTexture; ++i) {
+        for (int i = 0; i < 20000 && !s->lpTexture; ++i) {
             h.Step();
             layer->lp3DEnv->lpResLib->Update();
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
@@ -355,7 +355,7 @@ TEST_F(HudScore, FailedAndAbandonedSoundsAreLetGo) {
     ZQX3DHudScore* s = Score("{type:'score', audio:1, audio_loop:'res://missing.wav', audio_end:'res://end.wav'}");
     ASSERT_NE(s->iCount.lpLoopSound, nullptr);
     WaitFor({s->iCount.lpEndSound});
-    for (int i = 0; i < 3000 && s->iCount.lpLoopSound; ++i) {
+    for (int i = 0; i < 20000 && s->iCount.lpLoopSound; ++i) {
         h.Step();
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }

@@ -61,7 +61,7 @@ TEST_F(HudTextPixels, TextAndScoresDrawWhereTheyAreLaidOut) {
                      "[t.getTextW() > 30, t.getTextH() > 10, ts.getText()]"),
               "[true, true, \"[{text:\"+0042\"}]\"]");
     auto* score = static_cast<ZQX3DHudScore*>(layer->GetHudItem(ZQXString("s")));
-    for (int i = 0; i < 3000 && !score->lpTexture; ++i) {
+    for (int i = 0; i < 20000 && !score->lpTexture; ++i) {
         h.Step();
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }

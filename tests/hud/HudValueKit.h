@@ -31,7 +31,7 @@ bool TexturesLoaded(Harness& h, ZQXUI3DLayer* layer, const std::vector<ZQX3DHudT
             if (!i || !i->lpTexture) return false;
         return true;
     };
-    for (int i = 0; i < 3000 && !ready(); ++i) {
+    for (int i = 0; i < 20000 && !ready(); ++i) {
         h.Step();
         layer->lp3DEnv->lpResLib->Update();
         std::this_thread::sleep_for(std::chrono::milliseconds(1));

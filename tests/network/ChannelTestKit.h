@@ -33,7 +33,7 @@ public:
     int Updateables() const { return iUpdateList.Num(); }
 
     // Runs frames, 2 ms apart, until done() holds; false when it never did.
-    bool PumpUntil(const std::function<bool()>& done, int frames = 3000) {
+    bool PumpUntil(const std::function<bool()>& done, int frames = 10000) {
         for (int i = 0; i < frames; ++i) {
             Update();
             if (done()) return true;

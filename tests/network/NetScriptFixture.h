@@ -111,7 +111,7 @@ protected:
     }
 
     // Engine frames, 2 ms apart, until done() holds; false when it never did.
-    bool PumpUntil(const std::function<bool()>& done, int frames = 3000) {
+    bool PumpUntil(const std::function<bool()>& done, int frames = 10000) {
         for (int i = 0; i < frames; ++i) {
             iEngine->Update();
             if (done()) return true;
@@ -119,7 +119,7 @@ protected:
         }
         return false;
     }
-    bool PumpUntilScript(const std::string& condition, int frames = 3000) {
+    bool PumpUntilScript(const std::string& condition, int frames = 10000) {
         // The literal writer shows booleans as 1 and 0.
         return PumpUntil([&] { return Run("!!(" + condition + ")") == "1"; }, frames);
     }

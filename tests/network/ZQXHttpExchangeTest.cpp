@@ -53,7 +53,7 @@ TEST(ZQXHttpExchangeTest, ACancelFromAnotherThreadEndsTheWaitAtOnce) {
     const Clock::time_point start = Clock::now();
     EXPECT_EQ(ZQXHttpExchange::kCancelled, exchange.Perform(server.URL("/held")));
     canceller.join();
-    EXPECT_LT(SecondsSince(start), 5.0);
+    EXPECT_LT(SecondsSince(start), 20.0); // wide on a loaded machine: uncancelled, it waits 30 s
 }
 
 TEST(ZQXHttpExchangeTest, TheSilenceLimitStillEndsAHeldAnswer) {

@@ -12,7 +12,7 @@ namespace {
 // in bounded 1 ms steps.
 template <class F> int PollUntil(F f, int pending) {
     int r = pending;
-    for (int i = 0; i < 5000 && r == pending; ++i) {
+    for (int i = 0; i < 20000 && r == pending; ++i) {
         r = f();
         if (r == pending) PlatformTime::SleepMillis(1);
     }

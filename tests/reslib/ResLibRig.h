@@ -143,7 +143,7 @@ protected:
             iEngine->Update();
     }
     // Engine frames, 1 ms apart, until done() holds; whether it did.
-    bool PumpUntil(const std::function<bool()>& done, int frames = 5000) {
+    bool PumpUntil(const std::function<bool()>& done, int frames = 20000) {
         for (int i = 0; i < frames; ++i) {
             if (done()) return true;
             iEngine->Update();

@@ -3,6 +3,8 @@
 #include <png.h>
 
 #include <cstdint>
+#include <cstdio>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -32,4 +34,19 @@ inline int RedPixels(const Picture& frame) {
             red += p[0] > 200 && p[1] < 60 && p[2] < 60;
         }
     return red;
+}
+
+// The number of the last frame-NNNNN.png dumped in folder (its path in
+// path), or -1: a run that ends on a waited line ends at a frame of its own.
+inline int LastDumped(const std::string& folder, std::string& path) {
+    int last = -1;
+    std::error_code ec;
+    for (const auto& entry : std::filesystem::directory_iterator(folder, ec)) {
+        int frame = -1;
+        if (std::sscanf(entry.path().filename().c_str(), "frame-%d.png", &frame) == 1 && frame > last) {
+            last = frame;
+            path = entry.path();
+        }
+    }
+    return last;
 }

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <opencore-amrnb/interf_dec.h>
 
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
@@ -195,9 +196,10 @@ TEST(ZQXAmrRecording, TheCodecKeepsPartFramesAndOddBytesForTheNextCall) {
 // sound card) records silence as time passes; a driver that cannot start is
 // refused with SDL's reason, the observer is told, and nothing is recorded.
 struct Observer : ZQXAudioRecorderObserver {
-    int errors = 0;
-    int samples = 0;
-    int loud = 0;
+    // Written on the capture thread, read while it runs.
+    std::atomic<int> errors{0};
+    std::atomic<int> samples{0};
+    std::atomic<int> loud{0};
     void Ready() override {}
     void Error() override { ++errors; }
     void Data(const void* data, int bytes) override {
@@ -222,14 +224,19 @@ TEST(ZQXAmrRecording, TheSoundCardCaptureRecordsAsTimePassesOrSaysWhyNot) {
         for (int round = 0; round < 2; ++round) { // the device opens again
             Observer observer;
             ASSERT_EQ(recorder->Start(&observer), 0);
-            std::this_thread::sleep_for(std::chrono::milliseconds(300));
+            // A frame of the dummy device's silence comes as time passes:
+            // waited for, 20 s at most on a busy machine; a device that
+            // failed is given 300 ms to show it hears nothing.
+            const int most = c.works ? 20000 : 300;
+            for (int waited = 0; waited < most && observer.samples < 160; waited += 10)
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
             ASSERT_EQ(recorder->Stop(), 0);
-            EXPECT_EQ(observer.errors, c.works ? 0 : 1) << c.driver;
+            EXPECT_EQ(observer.errors.load(), c.works ? 0 : 1) << c.driver;
             if (c.works) {
-                EXPECT_GE(observer.samples, 160) << "a frame at least";
-                EXPECT_EQ(observer.loud, 0) << "the dummy device hears silence";
+                EXPECT_GE(observer.samples.load(), 160) << "a frame at least";
+                EXPECT_EQ(observer.loud.load(), 0) << "the dummy device hears silence";
             } else {
-                EXPECT_EQ(observer.samples, 0);
+                EXPECT_EQ(observer.samples.load(), 0);
             }
         }
         recorder->Release();

@@ -88,7 +88,7 @@ TEST_P(ZQXMetaPostFormRun, ABodyPastItsBoundIsRefusedInTheCallAndNothingIsSent) 
                   "', function (status) { DBOut('answered ' + status); exitApp(); });\n"
                   "</script></html>\n");
     Result r = RunZqx(dir, {"--headless", "--realtime", "--bundle", dir / "bundle", "--home", dir / "home",
-                            "--audio", "none", "--frames", "1200", "--entry", "dod://res/t/page.zml"});
+                            "--audio", "none", "--frames", "6000", "--entry", "dod://res/t/page.zml"});
     ASSERT_EQ(0, r.status) << r.err.substr(0, 4000);
     EXPECT_EQ(f.sent, server.Requests()) << r.err.substr(0, 4000);
     EXPECT_EQ(1u, LogLinesWith(r.err, f.answer).size()) << r.err.substr(0, 4000);

@@ -50,21 +50,23 @@ TEST(PhotoPickRun, APickedPictureIsDecodedOnAWorkerAndShown) {
     site.SetResponder([](const std::string&) { return ScriptedServer::Script{ScriptedServer::Send(Reply("text/html", kPage))}; });
     setenv("ZQX_PUBLIC_TEST_PORTS", std::to_string(site.Port()).c_str(), 1);
     WriteFixtureBundle(dir, "7");
-    const int frames = 60;
+    // The run goes on until a little after the photo was shown, however
+    // long the page took to come from its server (a minute at most).
+    dir.Write("input.txt", "0 wait photo shown\n20 quit\n");
     Result r = RunZqx(dir,
                       {"--headless", "--bundle", dir / "bundle", "--home", dir / "home", "--audio", "none",
-                       "--answers", dir / "answers.txt", "--frames", std::to_string(frames), "--dump-frames",
-                       dir / "frames", "--every", std::to_string(frames), "--entry", site.URL("/page.html")},
+                       "--answers", dir / "answers.txt", "--input", dir / "input.txt", "--frames", "3600",
+                       "--dump-frames", dir / "frames", "--every", "5", "--entry", site.URL("/page.html")},
                       nullptr, 120000 * SweepLimits::slow);
     unsetenv("ZQX_PUBLIC_TEST_PORTS");
     const std::string end = r.err.substr(r.err.size() > 4000 ? r.err.size() - 4000 : 0);
     ASSERT_EQ(0, r.status) << end;
     EXPECT_NE(std::string::npos, r.err.find("picked a photo")) << end;
     EXPECT_NE(std::string::npos, r.err.find("photo shown")) << end;
-    char name[32];
-    std::snprintf(name, sizeof name, "/frame-%05d.png", frames);
+    std::string name;
+    ASSERT_GT(LastDumped(dir / "frames", name), 0) << end;
     Picture last;
-    ASSERT_TRUE(ReadPng(dir / "frames" + name, last)) << end;
+    ASSERT_TRUE(ReadPng(name, last)) << end;
     EXPECT_GE(RedPixels(last), 200 * 200 * 9 / 10) << end;
 }
 

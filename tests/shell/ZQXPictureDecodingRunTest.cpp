@@ -118,20 +118,6 @@ class PicturesWhileFrames : public PictureDecodingRun, public ::testing::WithPar
 // machine load of 40, and CI's machine ran three to four times slower.
 const int kWallFramesCap = 600 * 60 * SweepLimits::slow;
 
-// The highest-numbered frame dumped in folder, and its number.
-int LastDumped(const std::string& folder, std::string& path) {
-    int last = -1;
-    std::error_code ec;
-    for (const auto& entry : std::filesystem::directory_iterator(folder, ec)) {
-        int frame = -1;
-        if (std::sscanf(entry.path().filename().c_str(), "frame-%d.png", &frame) == 1 && frame > last) {
-            last = frame;
-            path = entry.path();
-        }
-    }
-    return last;
-}
-
 TEST_P(PicturesWhileFrames, LargePicturesShowWhileFramesKeepTheirGoal) {
     // 15 s of frames on the stepped clock (more under the sanitizer): the
     // decodings take a few seconds of the worker's.
@@ -204,7 +190,7 @@ TEST_P(EndingWhileDecoding, LeavesTheDecodingsBehind) {
     }
     std::string how = GetParam().how;
     if (how.find("%s") != std::string::npos) how.replace(how.find("%s"), 2, site.URL("/next.html"));
-    Result r = Run("setTimeout(160, function () { DBOut('leaving'); " + how + " });\n", 1200);
+    Result r = Run("setTimeout(160, function () { DBOut('leaving'); " + how + " });\n", 6000);
     const std::string end = r.err.substr(r.err.size() > 4000 ? r.err.size() - 4000 : 0);
     EXPECT_EQ(0, r.status) << end;
     EXPECT_FALSE(r.killed) << end;

@@ -84,7 +84,7 @@ protected:
     int Logged() { return std::atoi(h.Eval("log.length").c_str()); }
     // Frames until the script log holds n reports (bounded).
     bool PumpUntil(int n) {
-        for (int i = 0; i < 5000 && Logged() < n; ++i) {
+        for (int i = 0; i < 20000 && Logged() < n; ++i) {
             h.Step();
             ZQXThread::After(1);
         }

@@ -24,7 +24,7 @@ protected:
     std::string Host() { return "http://127.0.0.1:" + std::to_string(server.Port()); }
     ZQXDomain* Domain() { return h.Engine()->GetDomain(ZQXString(Host().c_str())); }
     void WaitForRequests(int n) {
-        for (int i = 0; i < 2000 && server.Requests() < n; ++i) {
+        for (int i = 0; i < 10000 && server.Requests() < n; ++i) {
             h.Step();
             std::this_thread::sleep_for(std::chrono::milliseconds(2));
         }

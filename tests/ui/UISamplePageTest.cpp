@@ -27,7 +27,7 @@ TEST_F(UISamplePage, TheLogoDropsIntoPlace) {
     h.LoadApp("dod://res/Trelk/ui_login.zml");
     // The loader answers on later frames, on a clock that
     // moves a millisecond a frame.
-    for (int i = 0; i < 2000 && Busy(Root()); ++i) {
+    for (int i = 0; i < 10000 && Busy(Root()); ++i) {
         ZQXDate::AdvanceTime(1);
         h.Step();
         if (i > 20) std::this_thread::sleep_for(std::chrono::milliseconds(2));

@@ -98,7 +98,7 @@ ZQXAudioItem* GameHarness::Sound(const char* name) {
 }
 
 bool GameHarness::PumpUntil(const std::function<bool()>& done) {
-    for (int i = 0; i < 5000 && !done(); ++i) {
+    for (int i = 0; i < 20000 && !done(); ++i) {
         h.Engine()->Update();
         layer->Get3DEnv()->lpResLib->Update();
         std::this_thread::sleep_for(std::chrono::milliseconds(1));

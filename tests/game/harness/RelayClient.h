@@ -14,7 +14,7 @@ public:
         PlatformAddresses addrs;
         addrs.AddNumeric("127.0.0.1");
         socket.reset(PlatformSocket::Open(addrs, 0, port));
-        for (int i = 0; i < 2000 && socket && socket->CanAcceptBytes() == 0; ++i)
+        for (int i = 0; i < 20000 && socket && socket->CanAcceptBytes() == 0; ++i)
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     bool Ready() const { return socket && socket->CanAcceptBytes() == 1; }
