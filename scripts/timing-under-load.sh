@@ -23,7 +23,7 @@ log=${LOG:-timing-under-load.log}
 # measure a thread's CPU (the page work, pictures and the ad client's
 # decoding, the chooser's picture), time each call of a sweep, or drive a
 # window through Xvfb.
-timed=${TIMED:-'HostilePeers|HostileSocial|HostileWebView|HostileGlobals|RuiningValues|PhotoPick|ReaderBounds|HugeValues|GrowingPages|SlowServers|StoppedRuns|QuitSignal|NativeLimits|UnendingValues|ZQXRunTest|GenDataChannel|HttpExchange|JSWatchdog|BindingRules|PageWorkRun|PictureDecodingRun|PageGrowthRun|WorldBounds|QueueFlood|GuestPage|GuestPartitionRun|JSDataChannel|DataChannelSocket|AdNetPictureRead|ZQXAdRun|PublicCookies|LongURLs|PrivateNetwork|FileDoors|RemoteRights|Dialogios|FrameCostLog|ZQXThreadTest|test_window_'}
+timed=${TIMED:-'HostilePeers|HostileSocial|HostileWebView|HostileGlobals|RuiningValues|PhotoPick|ReaderBounds|HugeValues|GrowingPages|SlowServers|StoppedRuns|QuitSignal|NativeLimits|UnendingValues|ZQXRunTest|GenDataChannel|HttpExchange|JSWatchdog|BindingRules|PageWorkRun|PictureDecodingRun|PageGrowthRun|WorldBounds|QueueFlood|GuestPage|GuestPartitionRun|JSDataChannel|DataChannelSocket|AdNetPictureRead|ZQXAdRun|PublicCookies|LongURLs|PrivateNetwork|FileDoors|RemoteRights|MetaPostFile|AmrRecording|HttpHub|Dialogios|FrameCostLog|ZQXThreadTest|test_window_'}
 [ $# -gt 0 ] || set -- build build-asan
 
 busy=""
