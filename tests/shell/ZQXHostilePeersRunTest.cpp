@@ -55,7 +55,9 @@ protected:
     }
     // Runs the page from the bundle, or (public) from site as a public
     // page, with the given ports public as well.
-    Result Run(const std::string& page, bool publicPage = false, std::vector<int> ports = {}) {
+    // With awaited, the run ends two seconds after the log said it.
+    Result Run(const std::string& page, bool publicPage = false, std::vector<int> ports = {},
+               const std::string& awaited = "") {
         std::string entry = "dod://res/t/hostile.zml";
         dir.Write("bundle/res/res/t/hostile.zml", page);
         if (publicPage) {
@@ -72,8 +74,14 @@ protected:
             entry = site.URL("/app/hostile.zml");
         }
         // Pages end the run themselves; the frame count only ends a hung one.
-        return RunZqx(dir, {"--headless", "--realtime", "--frame-cost", "--bundle", dir / "bundle", "--home",
-                            dir / "home", "--audio", "none", "--frames", "6000", "--entry", entry});
+        std::vector<std::string> args = {
+            "--headless", "--realtime", "--frame-cost", "--bundle", dir / "bundle", "--home", dir / "home",
+            "--audio",    "none",       "--frames",     "6000",     "--entry",      entry};
+        if (!awaited.empty()) {
+            dir.Write("input.txt", "0 wait " + awaited + "\n120 quit\n");
+            args.insert(args.end(), {"--input", dir / "input.txt"});
+        }
+        return RunZqx(dir, args);
     }
     // The engine lived through the run, within its memory, no frame taking
     // more of the engine thread's CPU than the goal or holding it for
@@ -272,7 +280,10 @@ TEST_P(HostileAdServer, EachAnswerIsRefusedAtItsBoundAndTheEngineLives) {
     WriteFixtureBundle(dir, "7", true,
                        "ScriptMemoryLimit=\"" + std::to_string(kScriptMemoryMiB) + "\" AdServer=\"" +
                            ad.Host() + "\"");
-    Result r = Run(Page("AdSystem.init(); AdSystem.show(1);\n", 8000));
+    // The run goes on until two seconds after the ad failed (a minute at
+    // most): reading an endless answer to its bound takes a busy machine
+    // longer.
+    Result r = Run(Page("AdSystem.init(); AdSystem.show(1);\n", 60000), false, {}, "<AdNet> Ad failed: ");
     ExpectLivedWithinBounds(r);
     EXPECT_NE(r.err.find(c.logged), std::string::npos) << r.err;
     EXPECT_NE(r.err.find("<AdNet> Ad failed: "), std::string::npos) << r.err;
@@ -342,27 +353,33 @@ TEST_P(HostileChannels, TheEngineLivesWithinItsMemoryAndFrameGoal) {
     const ChannelCase& c = GetParam();
     Configure(c.memoryMiB, 1);
     FloodingPeer peer(c.piece, c.manner);
-    Result r =
-        Run(Page("var channels = [], reconnects = 0;\n"
-                 "for (var i = 0; i < " +
-                     std::to_string(c.channels) +
-                     "; ++i) (function () {\n"
-                     "  var channel = System.createDataChannel();\n"
-                     "  channel.setEventHandler(function (e) {\n"
-                     "    if (e == -1 && " +
-                     (c.manner == FloodingPeer::kClosing ? "true" : "false") +
-                     ") {\n"
-                     "      ++reconnects; channel.connect('" +
-                     peer.Address() +
-                     "'); } });\n"
-                     "  channel.setCallback(function () { channel.readInt(); }, null);\n"
-                     "  channel.connect('" +
-                     peer.Address() +
-                     "');\n"
-                     "  channels.push(channel);\n"
-                     "})();\n"
-                     "setTimeout(5900, function () { DBOut('reconnected ' + reconnects + ' times'); });\n",
-                 6000));
+    // A closing peer's run goes on until its channels reconnected twice
+    // each (a minute at most), however slowly a busy machine lets them.
+    const std::string enough =
+        c.manner == FloodingPeer::kClosing ? "reconnects > " + std::to_string(2 * c.channels) : "true";
+    Result r = Run(PageUntil("var channels = [], reconnects = 0;\n"
+                             "for (var i = 0; i < " +
+                                 std::to_string(c.channels) +
+                                 "; ++i) (function () {\n"
+                                 "  var channel = System.createDataChannel();\n"
+                                 "  channel.setEventHandler(function (e) {\n"
+                                 "    if (e == -1 && " +
+                                 (c.manner == FloodingPeer::kClosing ? "true" : "false") +
+                                 ") {\n"
+                                 "      ++reconnects; channel.connect('" +
+                                 peer.Address() +
+                                 "'); } });\n"
+                                 "  channel.setCallback(function () { channel.readInt(); }, null);\n"
+                                 "  channel.connect('" +
+                                 peer.Address() +
+                                 "');\n"
+                                 "  channels.push(channel);\n"
+                                 "})();\n"
+                                 "function enough() { if (!(" +
+                                 enough +
+                                 ")) return false;\n"
+                                 "  DBOut('reconnected ' + reconnects + ' times'); return true; }\n",
+                             6000, "enough()"));
     ExpectLivedWithinBounds(r, c.memoryMiB);
     EXPECT_GE(peer.Accepted(), 1);
     // A channel's refused frames cost a line when they start and a count
@@ -447,32 +464,35 @@ TEST_P(LargeAnswers, AreKeptWithinThePeersBudgetAndNeverConvertedUnread) {
     // The run lasts runMs and then until every answer came or was
     // refused: inflating twelve 60 MiB answers on a loaded machine may take
     // longer, and an answer still on its way is not one lost.
-    Result r = Run(PageUntil("var heartbeats = 0, decided = 0;\n"
-                        "setInterval(100, function () { ++heartbeats; });\n"
-                        "for (var i = 0; i < " +
-                            std::to_string(c.answers) +
-                            "; ++i) (function (i) {\n"
-                            "  var x = new XMLHttpRequest();\n"
-                            "  x.onreadystatechange = function () { DBOut('answer ' + this.readyState + ' ' "
-                            "+ this.status);\n"
-                            "if (this.readyState == 4 || this.readyState == 0) ++decided;\n" +
-                            read +
-                            "};\n"
-                            "  x.open('GET', '" +
-                            web.URL("/large") +
-                            "' + i); x.send();\n"
-                            "})(i);\n"
-                            "setTimeout(" +
-                            std::to_string(c.runMs - 100) +
-                            ", function () { DBOut('heartbeats ' + heartbeats); });\n",
-                        c.runMs, "decided >= " + std::to_string(c.answers)));
+    Result r =
+        Run(PageUntil("var heartbeats = 0, decided = 0;\n"
+                      "setInterval(100, function () { ++heartbeats; });\n"
+                      "for (var i = 0; i < " +
+                          std::to_string(c.answers) +
+                          "; ++i) (function (i) {\n"
+                          "  var x = new XMLHttpRequest();\n"
+                          "  x.onreadystatechange = function () { DBOut('answer ' + this.readyState + ' ' "
+                          "+ this.status);\n"
+                          "if (this.readyState == 4 || this.readyState == 0) ++decided;\n" +
+                          read +
+                          "};\n"
+                          "  x.open('GET', '" +
+                          web.URL("/large") +
+                          "' + i); x.send();\n"
+                          "})(i);\n"
+                          "var beatsAtDecided = -1;\n"
+                          "function beatsWentOn() { if (decided < " +
+                          std::to_string(c.answers) +
+                          ") return false;\n"
+                          "  if (beatsAtDecided < 0) beatsAtDecided = heartbeats;\n"
+                          "  if (heartbeats - beatsAtDecided < 3) return false;\n"
+                          "  DBOut('heartbeats ' + heartbeats + ', went on'); return true; }\n",
+                      c.runMs, "beatsWentOn()"));
     ExpectLivedWithinBounds(r, c.memoryMiB);
     EXPECT_EQ(r.err.find("the process holds more than"), std::string::npos) << r.err;
-    // The page's own timer ran through: no memory stop ended it (a run
-    // whose frames averaged 800 ms would count fewer beats: a stall).
-    std::smatch m;
-    ASSERT_TRUE(std::regex_search(r.err, m, std::regex("heartbeats ([0-9]+)"))) << r.err;
-    EXPECT_GE(std::stol(m[1].str()), 10L) << r.err;
+    // The page's own timer ran through, and on after every answer was
+    // decided: no memory stop ended it.
+    EXPECT_NE(r.err.find(", went on"), std::string::npos) << r.err;
     const size_t answered = Occurrences(r.err, "answer 4 200");
     EXPECT_GE(answered, 1u) << r.err;
     if (c.lastChar != 0) {

@@ -146,7 +146,8 @@ protected:
     void TearDown() override { unsetenv("ZQX_PUBLIC_TEST_PORTS"); }
 
     // A run of the page under a memory limit of limitMiB and a script time
-    // limit of timeLimitS, its frames dumped.
+    // limit of timeLimitS, its frames dumped: `frames` frames from the one
+    // the page came from its server in, however long that took.
     Result Run(int limitMiB, const std::string& body, const std::string& script, int frames = kFrames,
                int timeLimitS = 2) {
         WriteFixtureBundle(dir, "7", true,
@@ -156,10 +157,12 @@ protected:
             std::lock_guard<std::mutex> hold(lock);
             page = "<html>\n<script>\n" + script + "</script>\n<body>" + body + "</body>\n</html>\n";
         }
+        dir.Write("input.txt", "0 wait OnFileLoad: " + site.URL("/page.html") + "\n" +
+                                   std::to_string(frames + 1) + " quit\n");
         return RunZqx(dir,
                       {"--headless", "--bundle", dir / "bundle", "--home", dir / "home", "--audio", "none",
-                       "--frames", std::to_string(frames), "--frame-cost", "--dump-frames", dir / "frames", "--every",
-                       std::to_string(kEvery), "--entry", site.URL("/page.html")},
+                       "--input", dir / "input.txt", "--frames", "100000", "--frame-cost", "--dump-frames",
+                       dir / "frames", "--every", std::to_string(kEvery), "--entry", site.URL("/page.html")},
                       nullptr, 90000 * SweepLimits::slow);
     }
     // The run ended of itself, held the limit plus a quarter, and drew

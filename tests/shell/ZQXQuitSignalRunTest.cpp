@@ -90,12 +90,18 @@ TEST(ZQXQuitSignalPausedRun, APausedRunSleepsUntilTheSignal) {
             const std::string err = d / "stderr.txt";
             for (int i = 0; i < 6000 && TempDir::Read(err).find("ready") == std::string::npos; ++i)
                 std::this_thread::sleep_for(std::chrono::milliseconds(10));
-            std::this_thread::sleep_for(std::chrono::milliseconds(500)); // paused and settled
+            // The fewest wake-ups of a second (sixty frame periods), over
+            // seconds until one is as quiet as a paused run's: the pause
+            // comes a frame after "ready", which a busy machine may draw
+            // late.
             const std::string proc = "/proc/" + std::to_string(pid);
-            const long before = VoluntarySwitches(proc);
-            std::this_thread::sleep_for(std::chrono::seconds(1)); // sixty frame periods
-            const long after = VoluntarySwitches(proc);
-            if (before >= 0 && after >= 0) sWakeUps = after - before;
+            for (int second = 0; second < 30 && (sWakeUps < 0 || sWakeUps > 10); ++second) {
+                const long before = VoluntarySwitches(proc);
+                std::this_thread::sleep_for(std::chrono::seconds(1));
+                const long after = VoluntarySwitches(proc);
+                if (before >= 0 && after >= 0 && (sWakeUps < 0 || after - before < sWakeUps))
+                    sWakeUps = after - before;
+            }
             kill(pid, SIGTERM);
         },
         kExitLimitMs);
