@@ -42,6 +42,22 @@ protected:
         return false;
     }
     static bool FramedAt(const XScreenShot& s, int x, int y) { return Glow(s.At(x, y)); }
+    // The marks shown in the field whose text stands at y 330 to 350: runs
+    // of columns holding anything but the field, the caret left out.
+    static int MarksShown(const XScreenShot& s) {
+        const std::vector<int> caret = CaretColumns(s, 330);
+        int marks = 0;
+        bool inMark = false;
+        for (int x = 28; x < 292; ++x) {
+            bool ink = false;
+            if (std::find(caret.begin(), caret.end(), x) == caret.end())
+                for (int y = 330; y < 350 && !ink; ++y)
+                    ink = !s.Near(x, y, kField, 8);
+            marks += ink && !inMark;
+            inMark = ink;
+        }
+        return marks;
+    }
     // Waits until zqx's window is w x h; it is then in `window`.
     bool Sized(int w, int h) {
         return WaitUntil([&] {
@@ -88,14 +104,16 @@ TEST_P(ZQXWindowedPlay, TheSampleGamePlaysWithTheKeyboardAlone) {
     const XScreenShot empty = desk->Grab(window);
     ASSERT_TRUE(TypeFirstShown("W", 30, 330, 292, 350)) << Log();
     ASSERT_TRUE(desk->Type("WWW")) << desk->LastError();
-    Settle();
+    // Four stars, once the engine drew the letters (a busy machine late).
+    ASSERT_TRUE(WaitScreen(window, [](const XScreenShot& s) { return MarksShown(s) == 4; }))
+        << "the stars show: " << MarksShown(desk->Grab(window));
     const XScreenShot wide = desk->Grab(window);
-    ASSERT_GT(wide.Unlike(30, 330, 292, 350, kField), 10) << "the stars show";
     Keys("BackSpace BackSpace BackSpace BackSpace");
     ASSERT_TRUE(
         WaitScreen(window, [](const XScreenShot& s) { return s.Unlike(30, 330, 292, 350, kField) == 0; }));
     ASSERT_TRUE(desk->Type("iiii")) << desk->LastError();
-    Settle();
+    ASSERT_TRUE(WaitScreen(window, [](const XScreenShot& s) { return MarksShown(s) == 4; }))
+        << "four stars show: " << MarksShown(desk->Grab(window));
     shot = desk->Grab(window);
     // The caret blinks: its column is left out.
     std::vector<int> caret = CaretColumns(shot, 330);

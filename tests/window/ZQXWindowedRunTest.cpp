@@ -1020,11 +1020,13 @@ TEST_P(ZQXWindowed, MinimisingPausesTheFramesAndRestoringResumesThem) {
     ASSERT_TRUE(WaitScreen(window, [](const XScreenShot& s) { return LoginPage(s); })) << Says(5, 5) << "\n"
                                                                                        << Log();
     ASSERT_TRUE(desk->Minimise(window)) << desk->LastError();
-    // Paused once no frame came for half a second (each frame is written).
+    // Paused once no frame came for a second and a half (each frame is
+    // written): a busy machine may hold a running engine's frames half a
+    // second, and the pause comes with the engine's next event.
     size_t paused = FilesIn(frames), before = 0;
-    for (int i = 0; i < 60 && paused != before; ++i) {
+    for (int i = 0; i < 20 && paused != before; ++i) {
         before = paused;
-        Linger(500);
+        Linger(1500);
         paused = FilesIn(frames);
     }
     ASSERT_EQ(paused, before) << "frames still came while the window was minimised\n" << Log();
