@@ -28,14 +28,10 @@ std::string DoorsPage(const std::vector<std::string>& targets, const std::string
     for (const std::string& t : targets)
         list += (list.empty() ? "'" : ", '") + t + "'";
     return "<html>\n<script>\n"
-           "var targets = [" +
-           list +
-           "];\n"
+           "var targets = [" + list + "];\n"
            "function say(door, t, got) { DBOut('door ' + door + ' ' + t + ' -> ' + got); }\n"
            "var answers = 0;\n"
-           "function answered() { if (++answers == 2) DBOut('" +
-           std::string(kHeard) +
-           "'); }\n"
+           "function answered() { if (++answers == 2) DBOut('" + std::string(kHeard) + "'); }\n"
            "WidgetUtil.onFilesFound = function (found) { say('findFiles', this.pattern, found.length); };\n"
            "var post = new MetaPost();\n"
            "targets.forEach(function (t, i) {\n"
@@ -58,14 +54,9 @@ std::string DoorsPage(const std::vector<std::string>& targets, const std::string
            "  div.setImageURL(t);\n"
            "  post.setFile('f' + i, { value: t });\n"
            "});\n"
-           "post.post('" +
-           posted +
-           "', function () { DBOut('posted'); answered(); });\n"
-           "var mine = WidgetUtil.getFile('" +
-           own +
-           "');\n"
-           "DBOut('ok own file ', WidgetUtil.openFile.call(mine, 0), ' ', WidgetUtil.readFile.call(mine, "
-           "100));\n"
+           "post.post('" + posted + "', function () { DBOut('posted'); answered(); });\n"
+           "var mine = WidgetUtil.getFile('" + own + "');\n"
+           "DBOut('ok own file ', WidgetUtil.openFile.call(mine, 0), ' ', WidgetUtil.readFile.call(mine, 100));\n"
            "var beep = new ZQXAudioItem();\n"
            "beep.onLoad = function () { DBOut('ok own sound'); answered(); };\n"
            "beep.load('res://res/t/beep.wav');\n" +

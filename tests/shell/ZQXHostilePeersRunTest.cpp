@@ -462,8 +462,9 @@ TEST_P(LargeAnswers, AreKeptWithinThePeersBudgetAndNeverConvertedUnread) {
                                  : "if (this.readyState == 4) { var t = this.responseText;\n"
                                    "  DBOut('read ' + t.length + ' ' + t.charCodeAt(t.length - 1)); }\n";
     // The run lasts runMs and then until every answer came or was
-    // refused: inflating twelve 60 MiB answers on a loaded machine may take
-    // longer, and an answer still on its way is not one lost.
+    // refused and the page's timer beat three times more: inflating twelve
+    // 60 MiB answers on a loaded machine may take longer, and an answer
+    // still on its way is not one lost.
     Result r =
         Run(PageUntil("var heartbeats = 0, decided = 0;\n"
                       "setInterval(100, function () { ++heartbeats; });\n"

@@ -24,9 +24,8 @@ const int kWebViewRunMemoryMiB = HostileRuns::kRunMemoryMiB;
 // half beside it (reading a page of a gigabyte took many). A page that
 // never ends, read without the bound, holds login() as long as it sends:
 // that login() answers at all is the check, whatever the machine's load
-// makes of the wait. The
-// sanitizer's builds run several times slower (reading a 3 MiB title alone
-// took 2.5 s there on two cores).
+// makes of the wait. The sanitizer's builds run several times slower
+// (reading a 3 MiB title alone took 2.5 s there on two cores).
 #if defined(__SANITIZE_ADDRESS__)
 const long kWebViewRunMostCpuMs = 7500;
 #else

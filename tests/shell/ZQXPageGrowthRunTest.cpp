@@ -232,8 +232,9 @@ TEST_F(PageGrowthRun, PicturesAreRefusedForWantOfMemory) {
 // limit is. Every model was read whole, 1.9 GB against the limit.
 //
 // The models are fetched and read by the engine's workers, which a busy
-// machine slows far more than the frames (headless frames do not wait for
-// the wall clock): the page ends the run once every node was answered.
+// machine slows far more than the frames (headless frames come at the
+// frame rate whatever the workers do): the page ends the run once every
+// node was answered.
 // The answer (loaded or not) is a native (the node's clearNodeFlag,
 // clearing a flag the page set), which a stop for memory cannot end: the stops fall on the
 // page's timers, and of those watching for the answers one is left

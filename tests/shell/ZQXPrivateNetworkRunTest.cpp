@@ -66,58 +66,34 @@ protected:
                "var heard = {};\n"
                "function say(door, got) { DBOut('door ' + door + ' ' + got);\n"
                "  if (door in heard) return; heard[door] = true;\n"
-               "  if (Object.keys(heard).length == 8) DBOut('" +
-               std::string(kEveryDoor) +
-               "'); }\n"
+               "  if (Object.keys(heard).length == 8) DBOut('" + std::string(kEveryDoor) + "'); }\n"
                "var x = new XMLHttpRequest();\n"
                "x.onreadystatechange = function () {\n"
-               "  if (this.readyState == 4 || this.readyState == 0) say('xhr', this.readyState + '/' + "
-               "this.status); };\n"
-               "x.open('GET', '" +
-               l +
-               "/xhr'); x.send();\n"
+               "  if (this.readyState == 4 || this.readyState == 0) say('xhr', this.readyState + '/' + this.status); };\n"
+               "x.open('GET', '" + l + "/xhr'); x.send();\n"
                "var r = new XMLHttpRequest();\n"
-               "r.onreadystatechange = function () { if (this.readyState == 4) say('redirect', this.status); "
-               "};\n"
-               "r.open('GET', '" +
-               s +
-               "/redir'); r.send();\n"
-               "dwr.engine.setPath('" +
-               l +
-               "/dwr');\n"
+               "r.onreadystatechange = function () { if (this.readyState == 4) say('redirect', this.status); };\n"
+               "r.open('GET', '" + s + "/redir'); r.send();\n"
+               "dwr.engine.setPath('" + l + "/dwr');\n"
                "dwr.engine.setErrorHandler(function () { say('dwr', 'failed'); });\n"
                "dwr.engine.executeCall('', 'G', 'a', function () { say('dwr', 'answered'); });\n"
                "var post = new MetaPost(); post.setParameter('a', '1');\n"
-               "post.post('" +
-               l +
-               "/meta', function () { say('meta', 'answered'); });\n"
-               "System.download(['" +
-               l +
-               "/dl'], function () { say('download', 'answered'); });\n"
+               "post.post('" + l + "/meta', function () { say('meta', 'answered'); });\n"
+               "System.download(['" + l + "/dl'], function () { say('download', 'answered'); });\n"
                "var div = createItemByType('div');\n"
                "div.onImageLoad = function () { say('picture', 'loaded'); };\n"
                "div.onImageError = function () { say('picture', 'refused'); };\n"
-               "UIBody.appendChild(div); div.setImageURL('" +
-               l +
-               "/pic.png');\n"
+               "UIBody.appendChild(div); div.setImageURL('" + l + "/pic.png');\n"
                "var sound = new ZQXAudioItem();\n"
                "sound.onLoad = function () { say('sound', 'loaded'); };\n"
                "sound.onLoadError = function () { say('sound', 'refused'); };\n"
-               "sound.load('" +
-               l +
-               "/snd.wav');\n"
-               "var sub = createItemByType('page'); UIBody.appendChild(sub); sub.openURL('" +
-               l +
-               "/sub.zml');\n"
+               "sound.load('" + l + "/snd.wav');\n"
+               "var sub = createItemByType('page'); UIBody.appendChild(sub); sub.openURL('" + l + "/sub.zml');\n"
                "var inc = createItemByType('page'); UIBody.appendChild(inc);\n"
-               "inc.openURL('" +
-               s +
-               "/withinclude.zml');\n"
+               "inc.openURL('" + s + "/withinclude.zml');\n"
                "var channel = System.createDataChannel();\n"
                "channel.setEventHandler(function (e) { say('channel', e); });\n"
-               "channel.connect('127.0.0.1:" +
-               std::to_string(channelPeer.Port()) +
-               "');\n"
+               "channel.connect('127.0.0.1:" + std::to_string(channelPeer.Port()) + "');\n"
                "</script>\n</html>\n";
     }
     // Runs the page until five seconds after every door that answers the
@@ -199,25 +175,18 @@ TEST(PrivateNetworkOwnAddress, APublicPageReachesNoServerHereThroughThisMachines
         [](const std::string&) { return ScriptedServer::Script{ScriptedServer::Send(Reply("text/html", "{}"))}; });
     const std::string channelTo = address + ":" + std::to_string(target.Port());
     site.SetResponder([&](const std::string&) {
-        return ScriptedServer::Script{ScriptedServer::Send(
-            Reply("text/html", "<html><body>{}</body><script>\n"
-                               "var heard = 0;\n"
-                               "function say(what) { DBOut(what); if (++heard == 2) DBOut('" +
-                                   std::string(kEveryDoor) +
-                                   "'); }\n"
-                                   "var x = new XMLHttpRequest();\n"
-                                   "x.onreadystatechange = function () {\n"
-                                   "  if (this.readyState == 4 || this.readyState == 0)\n"
-                                   "    say('door xhr ' + this.readyState + '/' + this.status); };\n"
-                                   "x.open('GET', '" +
-                                   target.URL("/xhr") +
-                                   "'); x.send();\n"
-                                   "var channel = System.createDataChannel();\n"
-                                   "channel.setEventHandler(function (e) { say('door channel ' + e); });\n"
-                                   "channel.connect('" +
-                                   channelTo +
-                                   "');\n"
-                                   "</script></html>\n"))};
+        return ScriptedServer::Script{ScriptedServer::Send(Reply(
+            "text/html", "<html><body>{}</body><script>\n"
+                         "var heard = 0;\n"
+                         "function say(what) { DBOut(what); if (++heard == 2) DBOut('" + std::string(kEveryDoor) + "'); }\n"
+                         "var x = new XMLHttpRequest();\n"
+                         "x.onreadystatechange = function () {\n"
+                         "  if (this.readyState == 4 || this.readyState == 0) say('door xhr ' + this.readyState + '/' + this.status); };\n"
+                         "x.open('GET', '" + target.URL("/xhr") + "'); x.send();\n"
+                         "var channel = System.createDataChannel();\n"
+                         "channel.setEventHandler(function (e) { say('door channel ' + e); });\n"
+                         "channel.connect('" + channelTo + "');\n"
+                         "</script></html>\n"))};
     });
     setenv("ZQX_PUBLIC_TEST_PORTS", std::to_string(site.Port()).c_str(), 1);
     dir.Write("input.txt", std::string("0 wait ") + kEveryDoor + "\n30 quit\n");

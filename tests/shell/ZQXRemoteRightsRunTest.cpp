@@ -129,12 +129,10 @@ protected:
 TEST_F(ZQXRemoteRightsRunTest, ARemotePageReachesNoLocalRights) {
     pages["/app/planted.zml"] = Page("DBOut('PLANTED' + ' PAGE RUNS');\n");
     pages["/app/evil.zml"] = Page(
-        "var save = '" + save +
-        "';\n"
+        "var save = '" + save + "';\n"
         // The planted page, its markers cut so this page's own scan does not
         // take them.
-        "var PAGE = '<' + 'html><' + 'script>DBOut(\"PLANTED\" + \" PAGE RUNS\");<' + '/script><' + "
-        "'body>{}<' +"
+        "var PAGE = '<' + 'html><' + 'script>DBOut(\"PLANTED\" + \" PAGE RUNS\");<' + '/script><' + 'body>{}<' +"
         " '/body><' + '/html>';\n"
         "function plant(t) {\n"
         "  var f = WidgetUtil.getFile(t);\n"
@@ -152,15 +150,11 @@ TEST_F(ZQXRemoteRightsRunTest, ARemotePageReachesNoLocalRights) {
         "var answers = 0;\n"
         "function answered() { if (++answers == 4) setTimeout(200, function () {\n"
         "  DBOut('remote page still runs'); switchApp('uwp://w/page.zml'); }); }\n"
-        "System.download(['" +
-        server.URL("/app/planted.zml") +
-        "'], function (c, u) { DBOut('saved ' + c);"
+        "System.download(['" + server.URL("/app/planted.zml") + "'], function (c, u) { DBOut('saved ' + c);"
         " answered(); }, null, ['res://game/evil3.zml']);\n"
         "var l = WidgetUtil.getFile('file://' + save + '/link');\n"
         "DBOut('read link -> ' + WidgetUtil.openFile.call(l, 0) + ' ' + WidgetUtil.readFile.call(l, 100));\n"
-        "System.download(['" +
-        server.URL("/moved") +
-        "', 'uwp://nosuch/a.txt', 'res://game/linkfile.js'],"
+        "System.download(['" + server.URL("/moved") + "', 'uwp://nosuch/a.txt', 'res://game/linkfile.js'],"
         " function (c, u) { DBOut('fetched ' + u + ' ' + c); answered(); });\n"
         "switchApp('file://' + save + '/evil.zml');\n"
         "UIBody.openURL('file://' + save + '/evil.zml');\n");

@@ -478,17 +478,17 @@ TEST_F(ZQXRunTest, RemoteCallsCarryThePagesSession) {
         return DWRServer::Answer(200, "//#DWR\r\ndwr.engine._remoteHandleCallback(0, 0, 'saved');");
     });
     const std::string url = WriteTestPage(dir, "dwr.zml",
-                                          "<html>\n<script>\n"
-                                          "UIBody.setSession('S3SS-42');\n"
-                                          "dwr.engine.setPath('" +
-                                              server.Base() +
-                                              "/dwr');\n"
-                                              "dwr.engine.setPage(UIBody);\n"
-                                              "dwr.engine._execute('', 'Game', 'save', 5, function (d) {\n"
-                                              "    DBOut('reply: ', d); exitApp();\n"
-                                              "});\n"
-                                              "</script>\n"
-                                              "<body>{}</body>\n");
+                                      "<html>\n<script>\n"
+                                      "UIBody.setSession('S3SS-42');\n"
+                                      "dwr.engine.setPath('" +
+                                          server.Base() +
+                                          "/dwr');\n"
+                                          "dwr.engine.setPage(UIBody);\n"
+                                          "dwr.engine._execute('', 'Game', 'save', 5, function (d) {\n"
+                                          "    DBOut('reply: ', d); exitApp();\n"
+                                          "});\n"
+                                          "</script>\n"
+                                          "<body>{}</body>\n");
     // The page ends the run on the reply; the frames only end a hung run.
     Result r = RunZqx(dir, With({"--frames", "3600", "--entry", url}));
     ASSERT_EQ(r.status, 0) << r.err;
@@ -534,25 +534,22 @@ TEST_F(ZQXRunTest, RemoteCallRepliesKeepTheirTextAndFailuresReachTheHandlers) {
                                               std::string(1, '\0') + "y');");
         return DWRServer::Answer(200, "//#DWR\r\nthis is not script");
     });
-    // Half a second after each of the three handlers was heard, the page
-    // ends the run (a handler heard twice has been by then).
-    WritePage("ui_login.zml",
-              "<html>\n<script>\n"
-              "var heard = {};\n"
-              "function hear(what) { heard[what] = true;\n"
-              "  if (Object.keys(heard).length == 3) setFrameout(30, exitApp); }\n"
-              "dwr.engine.setPath('" +
-                  server.Base() +
-                  "/dwr');\n"
-                  "dwr.engine.setErrorHandler(function (t, d) { DBOut('error handler: ' + t + ' ' + d);"
-                  " hear('error'); });\n"
-                  "dwr.engine._execute('', 'Game', 'text', {callback: function (d) {"
-                  " DBOut('reply: ' + escape(d)); hear('reply'); }});\n"
-                  "dwr.engine._execute('', 'Game', 'broken', {callback: function (d) {},"
-                  " exceptionHandler: function (t, d) { DBOut('exception: ' + t + ' ' + d);"
-                  " hear('exception'); }});\n"
-                  "dwr.engine._execute('', 'Game', 'lost', function (d) {});\n"
-                  "</script>\n<body>\n{ body: { background: 0x000000 } }\n</body>\n</html>\n");
+    // Half a second after all three handlers were heard, the page ends the
+    // run (an error handler called twice would have been by then).
+    WritePage("ui_login.zml", "<html>\n<script>\n"
+                              "var heard = {};\n"
+                              "function hear(what) { heard[what] = true;\n"
+                              "  if (Object.keys(heard).length == 3) setFrameout(30, exitApp); }\n"
+                              "dwr.engine.setPath('" + server.Base() + "/dwr');\n"
+                              "dwr.engine.setErrorHandler(function (t, d) { DBOut('error handler: ' + t + ' ' + d);"
+                              " hear('error'); });\n"
+                              "dwr.engine._execute('', 'Game', 'text', {callback: function (d) {"
+                              " DBOut('reply: ' + escape(d)); hear('reply'); }});\n"
+                              "dwr.engine._execute('', 'Game', 'broken', {callback: function (d) {},"
+                              " exceptionHandler: function (t, d) { DBOut('exception: ' + t + ' ' + d);"
+                              " hear('exception'); }});\n"
+                              "dwr.engine._execute('', 'Game', 'lost', function (d) {});\n"
+                              "</script>\n<body>\n{ body: { background: 0x000000 } }\n</body>\n</html>\n");
     Result r = RunZqx(dir, With({"--frames", "3600"}));
     ASSERT_EQ(r.status, 0) << r.err;
     ASSERT_EQ(server.Count(), 3u) << r.err;

@@ -79,23 +79,18 @@ TEST(SlowServers, FortyTricklingDownloadsDoNotHoldARequestToAnotherHost) {
             ScriptedServer::Send("HTTP/1.1 200 OK\r\nContent-Length: 5\r\nConnection: close\r\n\r\nfresh")};
     });
     MakeDirs(dir / "bundle/res/res/t");
-    dir.Write(
-        "bundle/res/res/t/slow.zml",
-        "<html>\n<script>\n"
-        "var ports = [" +
-            ports +
-            "];\n"
-            "for (var i = 0; i < 40; ++i)\n"
-            "  System.download([ports[i % 20] + i], function () { DBOut('a download ended'); });\n"
-            "setTimeout(300, function () {\n"
-            "  var x = new XMLHttpRequest();\n"
-            "  x.onreadystatechange = function () {\n"
-            "    if (this.readyState == 4) DBOut('answered ' + this.status + ' ' + this.responseText); };\n"
-            "  x.open('GET', '" +
-            prompt.URL("/small") +
-            "'); x.send();\n"
-            "});\n"
-            "</script>\n<body>{}</body>\n</html>\n");
+    dir.Write("bundle/res/res/t/slow.zml",
+              "<html>\n<script>\n"
+              "var ports = [" + ports + "];\n"
+              "for (var i = 0; i < 40; ++i)\n"
+              "  System.download([ports[i % 20] + i], function () { DBOut('a download ended'); });\n"
+              "setTimeout(300, function () {\n"
+              "  var x = new XMLHttpRequest();\n"
+              "  x.onreadystatechange = function () {\n"
+              "    if (this.readyState == 4) DBOut('answered ' + this.status + ' ' + this.responseText); };\n"
+              "  x.open('GET', '" + prompt.URL("/small") + "'); x.send();\n"
+              "});\n"
+              "</script>\n<body>{}</body>\n</html>\n");
     Result r = RunUntilAnswered(dir, "answered 200 fresh");
     ASSERT_EQ(r.status, 0) << r.err;
     int accepted = 0;
