@@ -1,6 +1,7 @@
 #pragma once
 #include <utility>
 
+#include "ZQXMemBudget.h"
 #include "ZQXStream.h"
 
 // Takes the buffer's block (from malloc: the taker frees it), leaving the
@@ -37,4 +38,14 @@ inline bool zqxGrowPeerBlock(ZQXDataBuf& buf, int n) {
     if (n >= (1 << 20)) return buf.TryReserve(n);
     buf.Reserve(n);
     return true;
+}
+
+// Whether a block of n bytes for what a peer sends unasked (a data
+// channel's frames) may be had: from 1 MiB on, only while it fits under the
+// memory limit as the script watchdog counts the process (a block from its
+// allocation on, before it is written). A refusal is the peer's, which is
+// dropped, and never counted against the page: memory that peers hold
+// never stops its runs. Smaller blocks are left to the peers' budget.
+inline bool zqxPushedBlockFits(int64_t n) {
+    return n < (1 << 20) || ZQXMemBudget::Fits(n);
 }

@@ -1,5 +1,6 @@
 #include <string>
 
+#include "ZQXBufferBlock.h"
 #include "ZQXDataChannel.h"
 #include "ZQXDebug.h"
 #include "ZQXRef.h"
@@ -22,7 +23,7 @@ ZQXDataBuf* ZQXGenDataChannel::Unpack(ZQXDataBuf& packet, ZQXPeerHold& hold, std
         return nullptr;
     }
     const int64_t cost = int64_t(z) + 4 + ZQXDATACHANNEL_PACKET_COST;
-    if (!hold.Add(cost)) {
+    if (!zqxPushedBlockFits(int64_t(z) + 4) || !hold.Add(cost)) {
         error = "a packed packet of " + std::to_string(z) + " bytes dropped: " + ZQXPeerBudget::Refusal();
         return nullptr;
     }

@@ -157,7 +157,7 @@ bool ZQXDataChanneliPhone::Keep(const unsigned char* bytes, int n) {
             room = std::max(need, std::min(room, frameEnd + kReadSize));
         }
         // The old block lives until the new one holds its bytes.
-        if (!iRecvBufHold.Set(room + iRecvBuf.iBufMax)) return false;
+        if (!zqxPushedBlockFits(room) || !iRecvBufHold.Set(room + iRecvBuf.iBufMax)) return false;
         iRecvBuf.Reserve(static_cast<int>(room));
         iRecvBufHold.Set(room);
     }
@@ -190,7 +190,7 @@ int ZQXDataChanneliPhone::CutFrames() {
 
 int ZQXDataChanneliPhone::QueueBody(const unsigned char* bytes, int length) {
     ZQXPeerHold hold; // the body's bytes until the queue counts them
-    if (!hold.Set(int64_t(length) + ZQXDATACHANNEL_PACKET_COST)) return -3;
+    if (!zqxPushedBlockFits(length) || !hold.Set(int64_t(length) + ZQXDATACHANNEL_PACKET_COST)) return -3;
     ZQXDataBuf* body = ZQXDataBuf::Create();
     body->Reserve(length);
     body->PackData(bytes, length);

@@ -1,6 +1,8 @@
 // The data channel over real sockets: an in-process game server on
 // 127.0.0.1 checks the greeting bytes and speaks the frame format; frames
 // of the engine deliver its events and packets.
+#include <sys/mman.h>
+
 #include <atomic>
 
 #include "ChannelPeer.h"
@@ -321,14 +323,21 @@ TEST_F(DataChannelSocket, APeerFloodingEitherWayIsDisconnectedAtTheQueueBound) {
         // The engine sends 96 MiB at once: more than the queue, the frames
         // the sending thread took from it and the socket's buffers hold.
         bool engineSends;
-        bool memoryTight;     // the engine's memory limit leaves no room
+        // The engine's memory limit leaves no room: none resident, or room
+        // resident that memory mapped but not yet written takes.
+        enum Memory { kRoom, kNoneResident, kNoneHeld } memory;
         std::string logged;
     } cases[] = {
-        {"sends without pause", Plain(Int(5) + Int(7)), false, false,
+        {"sends without pause", Plain(Int(5) + Int(7)), false, Case::kRoom,
          "sends faster than the engine takes: more than 32 MiB wait, disconnected"},
-        {"reads nothing", "", true, false, "reads too little: more than 32 MiB wait to be sent, disconnected"},
-        {"sends past the memory limit", Plain(Int(5) + Int(7)), false, true,
+        {"reads nothing", "", true, Case::kRoom,
+         "reads too little: more than 32 MiB wait to be sent, disconnected"},
+        {"sends past the memory limit", Plain(Int(5) + Int(7)), false, Case::kNoneResident,
          "disconnected: what peers hold would pass their bound of "},
+        // Before: its frames were had as resident memory left room, and took
+        // the process past the limit the watchdog stops the page's runs at.
+        {"sends large frames past what the process holds", Plain(Int(2) + std::string(4 << 20, 'f')), false,
+         Case::kNoneHeld, "disconnected: what peers hold would pass their bound of "},
     };
     for (const Case& c : cases) {
         FreshChannel();
@@ -338,7 +347,15 @@ TEST_F(DataChannelSocket, APeerFloodingEitherWayIsDisconnectedAtTheQueueBound) {
         // The process already holds its limit: freed memory the queue may
         // reuse is resident already, so only a limit that leaves no room
         // is sure to be met.
-        if (c.memoryTight) ZQXMemBudget::SetLimit(ZQXMemBudget::ResidentBytes());
+        if (c.memory == Case::kNoneResident) ZQXMemBudget::SetLimit(ZQXMemBudget::ResidentBytes());
+        const size_t unwritten = size_t(256) << 20;
+        void* mapped = MAP_FAILED;
+        if (c.memory == Case::kNoneHeld) {
+            ZQXMemBudget::SetLimit(ZQXMemBudget::HeldBytes() + unwritten);
+            mapped = mmap(nullptr, unwritten, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+            ASSERT_NE(MAP_FAILED, mapped) << c.what;
+        }
+        const unsigned refusals = ZQXMemBudget::Refusals();
         ASSERT_EQ(0, ch->Connect(ZQXString(peer.Address().c_str())));
         ASSERT_TRUE(iEngine.PumpUntil([&] { return !iObserver.iEvents.empty(); })) << c.what;
         ZQXDataChanneliPhone* p = Platform();
@@ -366,7 +383,10 @@ TEST_F(DataChannelSocket, APeerFloodingEitherWayIsDisconnectedAtTheQueueBound) {
         // One line for the peer (frames sent after it was dropped meet the
         // not-connected bound, which has its own line).
         EXPECT_EQ(1u, log.Count("DataChannel: " + peer.Address())) << c.what << "\n" << log.Joined();
+        // The peer's refusal is never the page's: no run of it is stopped.
+        EXPECT_EQ(refusals, ZQXMemBudget::Refusals()) << c.what;
         ch->Close();
+        if (mapped != MAP_FAILED) munmap(mapped, unwritten);
         ZQXMemBudget::SetLimit(limit);
     }
 }

@@ -20,6 +20,10 @@
 namespace {
 
 const int kScriptMemoryMiB = HostileRuns::kRunMemoryMiB;
+// How long a run waits for what its page awaits before it gives up. A
+// sanitizer's build on two loaded cores inflated twelve 60 MiB answers one
+// after another in 78 s; a minute was not enough.
+const int kPatienceMs = 300000;
 
 class HostilePeers : public ::testing::Test {
 protected:
@@ -43,14 +47,18 @@ protected:
     }
     // A page running script that ends the run once done (a script
     // expression) holds, no sooner than ms: what a loaded machine does
-    // later is waited for, up to a minute, not counted missing.
+    // later is waited for, up to kPatienceMs, not counted missing. A run
+    // that gave up says so.
     static std::string PageUntil(const std::string& script, int ms, const std::string& done) {
         return "<html>\n<body>{}</body>\n<script>\n" + script +
                "var runStarted = Date.now();\n"
                "setInterval(100, function () { var t = Date.now() - runStarted;\n"
-               "  if (t >= 60000 || (t >= " +
+               "  if (t >= " +
+               std::to_string(kPatienceMs) +
+               ") { DBOut('gave up waiting after ' + t + ' ms'); exitApp(); }\n"
+               "  else if (t >= " +
                std::to_string(ms) + " && (" + done +
-               "))) exitApp(); });\n"
+               ")) exitApp(); });\n"
                "</script>\n</html>\n";
     }
     // Runs the page from the bundle, or (public) from site as a public
@@ -73,15 +81,18 @@ protected:
             setenv("ZQX_PUBLIC_TEST_PORTS", list.c_str(), 1);
             entry = site.URL("/app/hostile.zml");
         }
-        // Pages end the run themselves; the frame count only ends a hung one.
+        // Pages end the run themselves; the frame count (past kPatienceMs
+        // at sixty frames a second) only ends a hung one.
         std::vector<std::string> args = {
             "--headless", "--realtime", "--frame-cost", "--bundle", dir / "bundle", "--home", dir / "home",
-            "--audio",    "none",       "--frames",     "6000",     "--entry",      entry};
+            "--audio",    "none",       "--frames",     "20000",    "--entry",      entry};
         if (!awaited.empty()) {
             dir.Write("input.txt", "0 wait " + awaited + "\n120 quit\n");
             args.insert(args.end(), {"--input", dir / "input.txt"});
         }
-        return RunZqx(dir, args);
+        // The harness waits past the page's own patience: a page that gave
+        // up says so before it is killed.
+        return RunZqx(dir, args, nullptr, kPatienceMs + 60000);
     }
     // The engine lived through the run, within its memory, no frame taking
     // more of the engine thread's CPU than the goal or holding it for
@@ -280,10 +291,11 @@ TEST_P(HostileAdServer, EachAnswerIsRefusedAtItsBoundAndTheEngineLives) {
     WriteFixtureBundle(dir, "7", true,
                        "ScriptMemoryLimit=\"" + std::to_string(kScriptMemoryMiB) + "\" AdServer=\"" +
                            ad.Host() + "\"");
-    // The run goes on until two seconds after the ad failed (a minute at
-    // most): reading an endless answer to its bound takes a busy machine
-    // longer.
-    Result r = Run(Page("AdSystem.init(); AdSystem.show(1);\n", 60000), false, {}, "<AdNet> Ad failed: ");
+    // The run goes on until two seconds after the ad failed (kPatienceMs
+    // at most): reading an endless answer to its bound takes a busy
+    // machine longer.
+    Result r =
+        Run(Page("AdSystem.init(); AdSystem.show(1);\n", kPatienceMs), false, {}, "<AdNet> Ad failed: ");
     ExpectLivedWithinBounds(r);
     EXPECT_NE(r.err.find(c.logged), std::string::npos) << r.err;
     EXPECT_NE(r.err.find("<AdNet> Ad failed: "), std::string::npos) << r.err;
@@ -354,7 +366,7 @@ TEST_P(HostileChannels, TheEngineLivesWithinItsMemoryAndFrameGoal) {
     Configure(c.memoryMiB, 1);
     FloodingPeer peer(c.piece, c.manner);
     // A closing peer's run goes on until its channels reconnected twice
-    // each (a minute at most), however slowly a busy machine lets them.
+    // each (kPatienceMs at most), however slowly a busy machine lets them.
     const std::string enough =
         c.manner == FloodingPeer::kClosing ? "reconnects > " + std::to_string(2 * c.channels) : "true";
     Result r = Run(PageUntil("var channels = [], reconnects = 0;\n"
@@ -381,6 +393,11 @@ TEST_P(HostileChannels, TheEngineLivesWithinItsMemoryAndFrameGoal) {
                                  "  DBOut('reconnected ' + reconnects + ' times'); return true; }\n",
                              6000, "enough()"));
     ExpectLivedWithinBounds(r, c.memoryMiB);
+    // What peers hold never stops the page's runs: their frames are
+    // refused first (before: forty channels' frames, mapped as they came,
+    // took the process past the limit within a second and every handler
+    // of the page was stopped).
+    EXPECT_EQ(r.err.find("the process holds more than"), std::string::npos) << r.err;
     EXPECT_GE(peer.Accepted(), 1);
     // A channel's refused frames cost a line when they start and a count
     // when they end, its connection's end one more, besides the run's own
@@ -607,13 +624,14 @@ TEST_P(LongRemoteCallReplies, RunWithoutStallingTheFrameLoop) {
             ? "DBOut('records ' + d.length + ' last ' + d[d.length - 1].name + ' ' + (typeof s0));"
             : "DBOut('reply ' + JSON.stringify(d) + ' ' + (typeof s0));";
     // The run ends with the reply; the timer only ends one that never
-    // comes, a minute as PageUntil waits (under the sanitizer on loaded
-    // cores a reply took 8 s to come; with eight busy processes on the
-    // test's two cores, 20 s were not enough).
-    Result r = Run(Page(setUp + "dwr.engine.executeCall('', 'G', 'a', {callback: function (d) {\n" + callback +
-                            " exitApp(); },\n"
-                            "  exceptionHandler: function (t, d) { DBOut('dwr exception ' + t + ' ' + d); exitApp(); }});\n",
-                        60000));
+    // comes, after kPatienceMs as PageUntil waits (under the sanitizer on
+    // loaded cores a reply took 8 s to come; with eight busy processes on
+    // the test's two cores, 20 s were not enough).
+    Result r = Run(Page(
+        setUp + "dwr.engine.executeCall('', 'G', 'a', {callback: function (d) {\n" + callback +
+            " exitApp(); },\n"
+            "  exceptionHandler: function (t, d) { DBOut('dwr exception ' + t + ' ' + d); exitApp(); }});\n",
+        kPatienceMs));
     ExpectLivedWithinBounds(r, 2 * kScriptMemoryMiB);
     // The whole reply ran, in its own scope.
     const std::string expect =
