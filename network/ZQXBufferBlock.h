@@ -1,7 +1,7 @@
 #pragma once
 #include <utility>
 
-#include "ZQXMemBudget.h"
+#include <cstdint>
 #include "ZQXStream.h"
 
 // Takes the buffer's block (from malloc: the taker frees it), leaving the
@@ -40,12 +40,11 @@ inline bool zqxGrowPeerBlock(ZQXDataBuf& buf, int n) {
     return true;
 }
 
-// Whether a block of n bytes for what a peer sends unasked (a data
-// channel's frames) may be had: from 1 MiB on, only while it fits under the
+// Grows the buffer's block to n bytes for what a peer sends unasked (a data
+// channel's frames): from 1 MiB on, only while the block fits under the
 // memory limit as the script watchdog counts the process (a block from its
-// allocation on, before it is written). A refusal is the peer's, which is
-// dropped, and never counted against the page: memory that peers hold
+// allocation on, before it is written), blocks other threads are growing
+// meanwhile counted too. Refused (false, the buffer as it was), the peer is
+// dropped and nothing is counted against the page: memory that peers hold
 // never stops its runs. Smaller blocks are left to the peers' budget.
-inline bool zqxPushedBlockFits(int64_t n) {
-    return n < (1 << 20) || ZQXMemBudget::Fits(n);
-}
+bool zqxGrowPushedBlock(ZQXDataBuf& buf, int64_t n);

@@ -23,12 +23,19 @@ ZQXDataBuf* ZQXGenDataChannel::Unpack(ZQXDataBuf& packet, ZQXPeerHold& hold, std
         return nullptr;
     }
     const int64_t cost = int64_t(z) + 4 + ZQXDATACHANNEL_PACKET_COST;
-    if (!zqxPushedBlockFits(int64_t(z) + 4) || !hold.Add(cost)) {
+    ZQXDataBuf* message = nullptr;
+    if (hold.Add(cost)) {
+        message = ZQXDataBuf::Create();
+        if (!zqxGrowPushedBlock(*message, int64_t(z) + 4)) {
+            message->Release();
+            message = nullptr;
+            hold.Add(-cost);
+        }
+    }
+    if (!message) {
         error = "a packed packet of " + std::to_string(z) + " bytes dropped: " + ZQXPeerBudget::Refusal();
         return nullptr;
     }
-    ZQXDataBuf* message = ZQXDataBuf::Create();
-    message->Reserve(z + 4);
     message->PackInt(0);
     message->PackSkip(z);
     unsigned long produced = static_cast<unsigned long>(z);

@@ -157,8 +157,11 @@ bool ZQXDataChanneliPhone::Keep(const unsigned char* bytes, int n) {
             room = std::max(need, std::min(room, frameEnd + kReadSize));
         }
         // The old block lives until the new one holds its bytes.
-        if (!zqxPushedBlockFits(room) || !iRecvBufHold.Set(room + iRecvBuf.iBufMax)) return false;
-        iRecvBuf.Reserve(static_cast<int>(room));
+        if (!iRecvBufHold.Set(room + iRecvBuf.iBufMax)) return false;
+        if (!zqxGrowPushedBlock(iRecvBuf, room)) {
+            iRecvBufHold.Set(iRecvBuf.iBufMax);
+            return false;
+        }
         iRecvBufHold.Set(room);
     }
     iRecvBuf.PackData(bytes, n);
@@ -190,9 +193,12 @@ int ZQXDataChanneliPhone::CutFrames() {
 
 int ZQXDataChanneliPhone::QueueBody(const unsigned char* bytes, int length) {
     ZQXPeerHold hold; // the body's bytes until the queue counts them
-    if (!zqxPushedBlockFits(length) || !hold.Set(int64_t(length) + ZQXDATACHANNEL_PACKET_COST)) return -3;
+    if (!hold.Set(int64_t(length) + ZQXDATACHANNEL_PACKET_COST)) return -3;
     ZQXDataBuf* body = ZQXDataBuf::Create();
-    body->Reserve(length);
+    if (!zqxGrowPushedBlock(*body, length)) {
+        body->Release();
+        return -3;
+    }
     body->PackData(bytes, length);
     body->Rewind();
     if (iUnpackOnReceive && body->ReadInt() != 0) {
