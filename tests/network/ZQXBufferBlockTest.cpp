@@ -24,13 +24,19 @@ TEST(PushedBlock, BlocksGrownAtOnceFitTheLimitTogether) {
     const int first = bufs[0].iBufMax;
     std::vector<char> had(kThreads, 0);
     std::atomic<bool> go{false};
+    std::atomic<int> tried{0};
     std::vector<std::thread> threads;
-    // The threads' stacks are mapped before the limit is taken.
+    // The threads' stacks are mapped before the limit is taken, and are
+    // kept until every thread has tried: a stack unmapped as its thread
+    // ends would leave room a late thread takes.
     for (int i = 0; i < kThreads; ++i)
         threads.emplace_back([&, i] {
             while (!go.load())
                 std::this_thread::yield();
             had[i] = zqxGrowPushedBlock(bufs[i], 16 * kMiB);
+            ++tried;
+            while (tried.load() < kThreads)
+                std::this_thread::yield();
         });
     ZQXMemBudget::SetLimit(ZQXMemBudget::HeldBytes() + 100 * kMiB);
     go.store(true);
