@@ -1,6 +1,7 @@
 #include "ZQXBufferBlock.h"
 
 #include <atomic>
+#include <climits>
 
 #include "ZQXMemBudget.h"
 
@@ -21,8 +22,7 @@ bool zqxGrowPushedBlock(ZQXDataBuf& buf, int64_t n) {
     // two together never pass the limit though each looked while the
     // other was not yet held.
     const int64_t others = gGrowing.fetch_add(n);
-    const bool fits =
-        n <= ZQXMemBudget::Limit() && ZQXMemBudget::HeldBytes() + others + n <= ZQXMemBudget::Limit();
+    const bool fits = n <= INT_MAX && ZQXMemBudget::HeldBytes() + others + n <= ZQXMemBudget::Limit();
     if (fits) buf.Reserve(static_cast<int>(n));
     gGrowing.fetch_sub(n);
     return fits;

@@ -1,7 +1,7 @@
 #pragma once
+#include <cstdint>
 #include <utility>
 
-#include <cstdint>
 #include "ZQXStream.h"
 
 // Takes the buffer's block (from malloc: the taker frees it), leaving the
